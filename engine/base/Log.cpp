@@ -1,0 +1,93 @@
+#include "engine/base/Log.h"
+
+#include <atomic>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+
+namespace eng {
+namespace {
+
+constexpr std::size_t kCapacity = 4096;
+
+struct State {
+    std::mutex mutex;
+    std::deque<LogLine> ring;
+    std::atomic<bool> echo{true};
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+const char* prefix(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return "";
+        case LogLevel::Warning: return "warning: ";
+        case LogLevel::Error: return "error: ";
+    }
+    return "";
+}
+
+}  // namespace
+
+void Log::write(LogLevel level, std::string_view text) {
+    State& s = state();
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.ring.size() == kCapacity) s.ring.pop_front();
+        s.ring.push_back({level, std::string(text)});
+    }
+    if (s.echo.load(std::memory_order_relaxed)) {
+        std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
+    }
+}
+
+void Log::info(std::string_view text) { write(LogLevel::Info, text); }
+void Log::warning(std::string_view text) { write(LogLevel::Warning, text); }
+void Log::error(std::string_view text) { write(LogLevel::Error, text); }
+
+std::vector<LogLine> Log::lines() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return {s.ring.begin(), s.ring.end()};
+}
+
+std::vector<LogLine> Log::linesAtLeast(LogLevel level) {
+    std::vector<LogLine> out;
+    for (auto& l : lines())
+        if (static_cast<int>(l.level) >= static_cast<int>(level)) out.push_back(std::move(l));
+    return out;
+}
+
+bool Log::contains(std::string_view text) { return count(text) > 0; }
+
+bool Log::containsPart(std::string_view text) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    for (const auto& l : s.ring)
+        if (l.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+std::size_t Log::count(std::string_view text) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    std::size_t n = 0;
+    for (const auto& l : s.ring)
+        if (l.text == text) ++n;
+    return n;
+}
+
+void Log::clear() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.ring.clear();
+}
+
+std::size_t Log::capacity() { return kCapacity; }
+
+void Log::setEcho(bool on) { state().echo.store(on, std::memory_order_relaxed); }
+
+}  // namespace eng

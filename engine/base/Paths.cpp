@@ -1,0 +1,182 @@
+#include "engine/base/Paths.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+#include <system_error>
+
+#include "engine/base/Log.h"
+
+#ifndef BASEKEEP_SOURCE_ASSETS
+#define BASEKEEP_SOURCE_ASSETS "assets"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace eng {
+namespace {
+
+struct PathState {
+    std::mutex mutex;
+    fs::path assets;
+    fs::path data;
+    fs::path exe;
+};
+
+PathState& paths() {
+    static PathState s;
+    return s;
+}
+
+fs::path findAssets(const fs::path& exe) {
+    if (const char* env = std::getenv("BASEKEEP_ASSETS_DIR"); env && *env) return fs::path(env);
+    std::error_code ec;
+    if (!exe.empty()) {
+        fs::path dir = fs::absolute(exe, ec).parent_path();
+        for (int up = 0; up < 3 && !dir.empty(); ++up) {
+            if (fs::is_regular_file(dir / "assets" / "build.json", ec)) return dir / "assets";
+            dir = dir.parent_path();
+        }
+    }
+    return fs::path(BASEKEEP_SOURCE_ASSETS);
+}
+
+}  // namespace
+
+void Paths::setAssetsRoot(fs::path root) {
+    std::lock_guard lock(paths().mutex);
+    paths().assets = std::move(root);
+}
+
+const fs::path& Paths::assetsRoot() {
+    PathState& s = paths();
+    std::lock_guard lock(s.mutex);
+    if (s.assets.empty()) s.assets = findAssets(s.exe);
+    return s.assets;
+}
+
+void Paths::setExecutable(fs::path exe) {
+    std::lock_guard lock(paths().mutex);
+    paths().exe = std::move(exe);
+}
+
+void Paths::setDataDir(fs::path dir) {
+    std::lock_guard lock(paths().mutex);
+    paths().data = std::move(dir);
+}
+
+fs::path Paths::dataDir() {
+    PathState& s = paths();
+    fs::path dir;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.data.empty()) {
+            if (const char* env = std::getenv("BASEKEEP_DATA_DIR"); env && *env) {
+                s.data = env;
+            } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+                s.data = fs::path(xdg) / "basekeep";
+            } else if (const char* home = std::getenv("HOME"); home && *home) {
+                s.data = fs::path(home) / ".local" / "share" / "basekeep";
+            } else {
+                s.data = fs::path("basekeep-data");
+            }
+        }
+        dir = s.data;
+    }
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return dir;
+}
+
+std::optional<std::string> Resources::normalise(std::string_view relative) {
+    std::string p(relative);
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    if (p.empty() || p.front() == '/' || p.find('\0') != std::string::npos) return std::nullopt;
+    if (p.size() >= 2 && p[1] == ':') return std::nullopt;  // "C:..."
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= p.size()) {
+        std::size_t end = p.find('/', start);
+        if (end == std::string::npos) end = p.size();
+        std::string part = p.substr(start, end - start);
+        if (part == "..") {
+            if (parts.empty()) return std::nullopt;
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(std::move(part));
+        }
+        start = end + 1;
+    }
+    if (parts.empty()) return std::nullopt;
+    std::string out;
+    for (const auto& part : parts) {
+        if (!out.empty()) out += '/';
+        out += part;
+    }
+    return out;
+}
+
+std::optional<fs::path> Resources::resolve(std::string_view relative) {
+    auto norm = normalise(relative);
+    if (!norm) {
+        Log::warning("resource path refused: \"" + std::string(relative) + "\"");
+        return std::nullopt;
+    }
+    const fs::path& root = Paths::assetsRoot();
+    fs::path full = root / *norm;
+    std::error_code ec;
+    // A link inside assets/ must not lead out of it.
+    fs::path canonRoot = fs::weakly_canonical(root, ec);
+    fs::path canonFull = fs::weakly_canonical(full, ec);
+    if (!ec) {
+        auto r = canonRoot.native(), f = canonFull.native();
+        if (f.compare(0, r.size(), r) != 0 || (f.size() > r.size() && f[r.size()] != '/')) {
+            Log::warning("resource path refused: \"" + std::string(relative) + "\"");
+            return std::nullopt;
+        }
+    }
+    return full;
+}
+
+bool Resources::exists(std::string_view relative) {
+    auto p = normalise(relative);
+    if (!p) return false;
+    std::error_code ec;
+    auto full = resolve(relative);
+    return full && fs::is_regular_file(*full, ec);
+}
+
+std::optional<fs::path> Resources::find(std::string_view relative, const std::vector<std::string>& extensions) {
+    for (const auto& ext : extensions) {
+        std::string candidate = std::string(relative) + ext;
+        if (!normalise(candidate)) return std::nullopt;
+        std::error_code ec;
+        auto full = resolve(candidate);
+        if (!full) return std::nullopt;
+        if (fs::is_regular_file(*full, ec)) return full;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<unsigned char>> Resources::readBytes(std::string_view relative) {
+    auto full = resolve(relative);
+    if (!full) return std::nullopt;
+    std::ifstream in(*full, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::optional<std::string> Resources::readText(std::string_view relative) {
+    auto full = resolve(relative);
+    if (!full) return std::nullopt;
+    std::ifstream in(*full, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace eng
