@@ -1,0 +1,118 @@
+#pragma once
+// A generic object pool: idle objects are kept for reuse instead of being destroyed and made again.
+//
+//   ObjectPool<Effect*> pool(create, onGet, onRelease, onDestroy, /*collectionCheck*/ true,
+//                            /*defaultCapacity*/ 10, /*maxSize*/ 3);
+//   Effect* e = pool.get();   // the most recently released idle object, or a new one
+//   pool.release(e);          // kept idle while fewer than maxSize are idle, destroyed otherwise
+//
+// - get(): takes the newest idle object, or calls `create`; then calls `onGet` on it.
+// - release(obj): calls `onRelease`, then keeps the object idle when fewer than `maxSize` objects are
+//   idle; otherwise calls `onDestroy` and forgets it (countAll drops by one).
+// - collectionCheck: releasing an object that is already idle is a caller's bug. The pool logs an
+//   error and ignores that release (no callback runs, release() returns false), so a game with such a
+//   bug keeps running and keeps its pool consistent. The check compares with operator== over the idle
+//   objects.
+// - defaultCapacity only reserves room for that many idle objects; nothing is made in advance.
+// - maxSize below 1 is refused at construction (std::invalid_argument): such a pool could keep nothing.
+// - clear() destroys every idle object through `onDestroy`; objects in use stay counted and can still
+//   be released. The destructor calls no callback (the callbacks' targets may already be gone while
+//   their owner is being destroyed); call clear() first when idle objects need destroying.
+// - Callbacks may be empty, except `create`. Main thread only.
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/base/Log.h"
+
+namespace eng {
+
+template <class T>
+class ObjectPool {
+public:
+    using Create = std::function<T()>;
+    using Action = std::function<void(T&)>;
+
+    explicit ObjectPool(Create create, Action onGet = {}, Action onRelease = {}, Action onDestroy = {},
+                        bool collectionCheck = true, int defaultCapacity = 10, int maxSize = 10000)
+        : create_(std::move(create)),
+          onGet_(std::move(onGet)),
+          onRelease_(std::move(onRelease)),
+          onDestroy_(std::move(onDestroy)),
+          collectionCheck_(collectionCheck),
+          defaultCapacity_(defaultCapacity),
+          maxSize_(maxSize) {
+        if (!create_) throw std::invalid_argument("ObjectPool: a create callback is required");
+        if (maxSize < 1) throw std::invalid_argument("ObjectPool: maxSize must be at least 1, got " + std::to_string(maxSize));
+        if (defaultCapacity < 0) throw std::invalid_argument("ObjectPool: defaultCapacity must not be negative");
+        idle_.reserve(static_cast<std::size_t>(std::min(defaultCapacity, maxSize)));
+    }
+
+    ObjectPool(const ObjectPool&) = delete;
+    ObjectPool& operator=(const ObjectPool&) = delete;
+
+    T get() {
+        T obj = [&] {
+            if (idle_.empty()) {
+                T made = create_();
+                ++countAll_;
+                return made;
+            }
+            T top = std::move(idle_.back());
+            idle_.pop_back();
+            return top;
+        }();
+        if (onGet_) onGet_(obj);
+        return obj;
+    }
+
+    // False when the release was refused as a double release.
+    bool release(T obj) {
+        if constexpr (requires(const T& a, const T& b) { bool(a == b); }) {
+            if (collectionCheck_ && std::find(idle_.begin(), idle_.end(), obj) != idle_.end()) {
+                Log::error("ObjectPool: releasing an object that is already in the pool; ignored");
+                return false;
+            }
+        }
+        // An object this pool never handed out is adopted, so the counts stay consistent.
+        if (countActive() <= 0) ++countAll_;
+        if (onRelease_) onRelease_(obj);
+        if (countInactive() < maxSize_) {
+            idle_.push_back(std::move(obj));
+        } else {
+            if (onDestroy_) onDestroy_(obj);
+            --countAll_;
+        }
+        return true;
+    }
+
+    void clear() {
+        std::vector<T> idle = std::move(idle_);
+        idle_.clear();
+        countAll_ -= static_cast<int>(idle.size());
+        if (onDestroy_)
+            for (auto& obj : idle) onDestroy_(obj);
+    }
+
+    int countAll() const { return countAll_; }
+    int countActive() const { return countAll_ - countInactive(); }
+    int countInactive() const { return static_cast<int>(idle_.size()); }
+    int maxSize() const { return maxSize_; }
+    int defaultCapacity() const { return defaultCapacity_; }
+    bool collectionCheck() const { return collectionCheck_; }
+
+private:
+    Create create_;
+    Action onGet_, onRelease_, onDestroy_;
+    bool collectionCheck_;
+    int defaultCapacity_;
+    int maxSize_;
+    int countAll_ = 0;
+    std::vector<T> idle_;
+};
+
+}  // namespace eng
