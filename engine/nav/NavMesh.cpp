@@ -66,7 +66,7 @@ std::unique_ptr<NavMesh> failure(std::string* error, const std::string& why) {
 }
 
 float dist(const float* a, const float* b) { return std::sqrt(dtVdistSqr(a, b)); }
-NavVec3 toVec(const float* v) { return {v[0], v[1], v[2]}; }
+Vec3 toVec(const float* v) { return {v[0], v[1], v[2]}; }
 
 }  // namespace
 
@@ -113,7 +113,7 @@ struct NavMesh::Impl {
 NavMesh::NavMesh(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 NavMesh::~NavMesh() = default;
 
-std::unique_ptr<NavMesh> NavMesh::build(const std::vector<NavVec3>& vertices, const std::vector<std::int32_t>& indices,
+std::unique_ptr<NavMesh> NavMesh::build(const std::vector<Vec3>& vertices, const std::vector<std::int32_t>& indices,
                                         const NavBuildSettings& s, std::string* error) {
     if (vertices.empty() || indices.empty()) return failure(error, "no triangles to build from");
     if (indices.size() % 3 != 0) return failure(error, "the index count is not a multiple of 3");
@@ -247,7 +247,7 @@ std::unique_ptr<NavMesh> NavMesh::fromJson(std::string_view text, std::string* e
     json doc = json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return failure(error, "the description is not a JSON object");
     NavBuildSettings settings;
-    std::vector<NavVec3> verts;
+    std::vector<Vec3> verts;
     std::vector<std::int32_t> tris;
     try {
         auto num = [](const json& j, const char* what) {
@@ -357,7 +357,7 @@ std::unique_ptr<NavMesh> NavMesh::loadAsset(std::string_view relativePath, std::
     return mesh;
 }
 
-std::optional<NavVec3> NavMesh::samplePosition(NavVec3 point, float maxDistance) const {
+std::optional<Vec3> NavMesh::samplePosition(Vec3 point, float maxDistance) const {
     if (!(maxDistance >= 0) || !std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
         return std::nullopt;
     std::lock_guard lock(impl_->mutex);
@@ -369,7 +369,7 @@ std::optional<NavVec3> NavMesh::samplePosition(NavVec3 point, float maxDistance)
     return toVec(closest);
 }
 
-NavRaycastHit NavMesh::raycast(NavVec3 from, NavVec3 to) const {
+NavRaycastHit NavMesh::raycast(Vec3 from, Vec3 to) const {
     NavRaycastHit hit;
     const float start[3] = {from.x, from.y, from.z};
     std::lock_guard lock(impl_->mutex);
@@ -415,7 +415,7 @@ NavRaycastHit NavMesh::raycast(NavVec3 from, NavVec3 to) const {
     return hit;
 }
 
-NavPath NavMesh::calculatePath(NavVec3 from, NavVec3 to) const {
+NavPath NavMesh::calculatePath(Vec3 from, Vec3 to) const {
     NavPath out;
     std::lock_guard lock(impl_->mutex);
     const float a[3] = {from.x, from.y, from.z}, b[3] = {to.x, to.y, to.z};
@@ -458,7 +458,7 @@ std::shared_ptr<NavMesh> NavMesh::current() {
     return g_current;
 }
 
-bool NavMeshAgent::setDestination(const NavMesh& mesh, NavVec3 from, NavVec3 target) {
+bool NavMeshAgent::setDestination(const NavMesh& mesh, Vec3 from, Vec3 target) {
     destination = target;
     NavPath p = mesh.calculatePath(from, target);
     if (p.status == NavPathStatus::Invalid) {

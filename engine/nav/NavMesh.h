@@ -15,12 +15,9 @@
 #include <string_view>
 #include <vector>
 
-namespace eng {
+#include "engine/core/Math.h"  // header-only value types
 
-struct NavVec3 {
-    float x = 0, y = 0, z = 0;
-    bool operator==(const NavVec3&) const = default;
-};
+namespace eng {
 
 struct NavBuildSettings {
     float agentRadius = 0.5f;
@@ -38,8 +35,8 @@ struct NavBuildSettings {
 struct NavRaycastHit {
     bool hitEdge = false;  // true when the ray met a border of the mesh before its end
     float t = 1.0f;        // 0..1 along from → to where it stopped; 1 when clear
-    NavVec3 hitPoint;      // where it stopped (the end when clear), on the mesh
-    NavVec3 normal;        // the border's normal when hitEdge, else zero
+    Vec3 hitPoint;      // where it stopped (the end when clear), on the mesh
+    Vec3 normal;        // the border's normal when hitEdge, else zero
     float distance = 0.0f; // from the start (snapped to the mesh) to hitPoint
 };
 
@@ -47,7 +44,7 @@ enum class NavPathStatus { Complete, Partial, Invalid };
 
 struct NavPath {
     NavPathStatus status = NavPathStatus::Invalid;
-    std::vector<NavVec3> corners;  // start, turning points, end (the nearest reachable point when partial)
+    std::vector<Vec3> corners;  // start, turning points, end (the nearest reachable point when partial)
 };
 
 class NavMesh {
@@ -55,7 +52,7 @@ public:
     // Builds from vertices and triangle indices (three per triangle). Nothing and an error (also in the
     // log) when the input is empty or bad (an index out of range, a value not finite) or the
     // mesh comes out empty.
-    static std::unique_ptr<NavMesh> build(const std::vector<NavVec3>& vertices, const std::vector<std::int32_t>& indices,
+    static std::unique_ptr<NavMesh> build(const std::vector<Vec3>& vertices, const std::vector<std::int32_t>& indices,
                                           const NavBuildSettings& settings = {}, std::string* error = nullptr);
 
     // Builds from JSON:
@@ -72,16 +69,16 @@ public:
     NavMesh& operator=(const NavMesh&) = delete;
 
     // The nearest point of the mesh within `maxDistance` (a sphere) of `point`, or nothing.
-    std::optional<NavVec3> samplePosition(NavVec3 point, float maxDistance) const;
+    std::optional<Vec3> samplePosition(Vec3 point, float maxDistance) const;
 
     // A straight ray along the surface from `from` (snapped to the mesh within the agent's radius
     // across and its height up and down) towards `to`. A start off the mesh is blocked at once:
     // hitEdge with t = 0 at `from`.
-    NavRaycastHit raycast(NavVec3 from, NavVec3 to) const;
+    NavRaycastHit raycast(Vec3 from, Vec3 to) const;
 
     // The shortest corridor between the mesh points nearest `from` and `to` (within the agent's
     // radius across and height up and down), as its corners.
-    NavPath calculatePath(NavVec3 from, NavVec3 to) const;
+    NavPath calculatePath(Vec3 from, Vec3 to) const;
 
     int polygonCount() const;
     const NavBuildSettings& settings() const;
@@ -98,14 +95,14 @@ private:
 
 // What a navigation agent keeps: its path and velocity. The movement itself is the game's.
 struct NavMeshAgent {
-    NavVec3 destination;
-    NavVec3 velocity;
-    std::vector<NavVec3> path;
+    Vec3 destination;
+    Vec3 velocity;
+    std::vector<Vec3> path;
 
     bool hasPath() const { return !path.empty(); }
     void resetPath() { path.clear(); }
     // Plans a path to `target` on `mesh`; false (and no path) when there is none.
-    bool setDestination(const NavMesh& mesh, NavVec3 from, NavVec3 target);
+    bool setDestination(const NavMesh& mesh, Vec3 from, Vec3 target);
 };
 
 }  // namespace eng

@@ -18,7 +18,7 @@ const char* kFloor = R"({
 })";
 constexpr float kTol = 0.2f;  // a little more than one cell
 
-float len(NavVec3 a, NavVec3 b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
+float len(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
 
 class NavFloor : public ::testing::Test {
 protected:
@@ -40,10 +40,10 @@ NavMesh* NavFloor::mesh = nullptr;
 TEST_F(NavFloor, SamplePositionFindsTheNearestPointWithinTheDistance) {
     struct Case {
         const char* what;
-        NavVec3 point;
+        Vec3 point;
         float maxDistance;
         bool found;
-        NavVec3 want;
+        Vec3 want;
     };
     const Case cases[] = {
         {"on the floor", {2, 0, 2}, 0.1f, true, {2, 0, 2}},
@@ -95,7 +95,7 @@ TEST_F(NavFloor, RaycastStopsAtTheHoleEdgeAndPassesWhenClear) {
     NavRaycastHit offMesh = mesh->raycast({10, 0, 5}, {18, 0, 5});
     EXPECT_TRUE(offMesh.hitEdge);
     EXPECT_EQ(offMesh.t, 0.0f);
-    EXPECT_EQ(offMesh.hitPoint, (NavVec3{10, 0, 5}));
+    EXPECT_EQ(offMesh.hitPoint, (Vec3{10, 0, 5}));
 }
 
 TEST_F(NavFloor, PathsGoAroundTheHole) {
@@ -123,7 +123,7 @@ TEST_F(NavFloor, PathsGoAroundTheHole) {
 
 TEST(NavMeshBuild, TriangleSoupFacingRulesAndBadInput) {
     // One 10 x 10 square as two triangles, clockwise seen from above.
-    const std::vector<NavVec3> v = {{0, 1, 0}, {10, 1, 0}, {0, 1, 10}, {10, 1, 10}};
+    const std::vector<Vec3> v = {{0, 1, 0}, {10, 1, 0}, {0, 1, 10}, {10, 1, 10}};
     std::string error;
     auto up = NavMesh::build(v, {0, 2, 1, 1, 2, 3}, {}, &error);
     ASSERT_NE(up, nullptr) << error;
@@ -134,7 +134,7 @@ TEST(NavMeshBuild, TriangleSoupFacingRulesAndBadInput) {
 
     struct Case {
         const char* what;
-        std::vector<NavVec3> verts;
+        std::vector<Vec3> verts;
         std::vector<std::int32_t> indices;
         const char* errorPart;
     };
