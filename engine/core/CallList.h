@@ -1,0 +1,106 @@
+#pragma once
+// Lists of calls bound in scene data (a button's click, an effect's end) plus listeners added in
+// code.
+//
+// Data entries come from scene files:
+//   {"target": {"ref": "/Canvas/Panel"}, "method": "refreshView"}
+//   {"target": {"ref": "Fader", "component": "PanelFade"}, "method": "returnTitle", "arg": 3}
+// An entry whose target is an object calls, like sendMessage without a required receiver, every
+// handler of that name and argument kind on the object's components (nothing when the object is
+// inactive); an entry whose target is a component calls that component's handler (whatever its
+// enabled state). Targets that have been destroyed are skipped.
+//
+// `invoke()` runs the data entries in order, then the code listeners in the order they were added.
+// `removeAllListeners()` removes only code listeners; the data entries stay. Copying a CallList
+// (instantiate copies component fields) copies the data entries, not the code listeners.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Message.h"
+#include "engine/core/Object.h"
+
+namespace eng {
+
+struct CallEntry {
+    Ref<Object> target;  // a GameObject or a Component
+    std::string method;
+    ArgKind argKind = ArgKind::None;
+    std::int32_t intArg = 0;
+    float floatArg = 0;
+    std::string stringArg;
+    Ref<GameObject> objectArg;
+    bool dynamicArg = false;  // CallList1: pass the invoke argument instead of a fixed one
+};
+
+class CallList {
+public:
+    using ListenerId = std::uint64_t;
+
+    CallList() = default;
+    CallList(const CallList& o) : entries_(o.entries_) {}
+    CallList& operator=(const CallList& o) {
+        entries_ = o.entries_;
+        return *this;
+    }
+    CallList(CallList&&) = default;
+    CallList& operator=(CallList&&) = default;
+    virtual ~CallList() = default;
+
+    ListenerId addListener(std::function<void()> fn);
+    bool removeListener(ListenerId id);
+    void removeAllListeners();
+    std::size_t listenerCount() const { return listeners_.size(); }
+
+    void addEntry(CallEntry entry) { entries_.push_back(std::move(entry)); }
+    void clearEntries() { entries_.clear(); }
+    const std::vector<CallEntry>& entries() const { return entries_; }
+    std::vector<CallEntry>& entries() { return entries_; }
+
+    void invoke();
+
+protected:
+    struct Listener {
+        ListenerId id;
+        std::function<void(const MessageArg*)> fn;
+    };
+    void invokeWith(const MessageArg* dynamicArg);
+    ListenerId addRaw(std::function<void(const MessageArg*)> fn);
+
+    std::vector<CallEntry> entries_;
+    std::vector<Listener> listeners_;
+};
+
+// A call list whose invoke passes an argument (int32_t, float, std::string or GameObject*) to code
+// listeners and to data entries marked `"dynamic": true`.
+template <class A>
+class CallList1 : public CallList {
+    static_assert(std::is_same_v<A, std::int32_t> || std::is_same_v<A, float> || std::is_same_v<A, std::string> ||
+                      std::is_same_v<A, GameObject*>,
+                  "CallList1 takes int32_t, float, std::string or GameObject*");
+
+public:
+    using CallList::addListener;
+    using CallList::invoke;
+    ListenerId addListener(std::function<void(A)> fn) {
+        return addRaw([f = std::move(fn)](const MessageArg* a) { f(fromArg(a)); });
+    }
+    void invoke(const A& arg) {
+        MessageArg m(arg);
+        invokeWith(&m);
+    }
+
+private:
+    static A fromArg(const MessageArg* a) {
+        if constexpr (std::is_same_v<A, std::int32_t>) return a ? a->i : 0;
+        else if constexpr (std::is_same_v<A, float>) return a ? a->f : 0.0f;
+        else if constexpr (std::is_same_v<A, std::string>) return a ? std::string(a->s) : std::string();
+        else return a ? a->obj : nullptr;
+    }
+};
+
+}  // namespace eng
