@@ -1,5 +1,5 @@
 #pragma once
-// Small value types of the engine: 2D and 3D vectors, rotations, colours and rectangles.
+// Small value types of the engine (header-only): 2D and 3D vectors, rotations, colours and rectangles.
 // Conventions: world units are metres; angles given to the API are degrees; rotations are unit
 // quaternions (x, y, z, w). Euler angles follow the Z, then X, then Y order (a rotation about z is
 // applied first), so a 2D rotation is simply `Quat::euler(0, 0, degrees)`.
@@ -105,11 +105,37 @@ struct Quat {
 
     static constexpr Quat identity() { return {}; }
     // Degrees; z is applied first, then x, then y.
-    static Quat euler(float xDeg, float yDeg, float zDeg);
+    static Quat euler(float xDeg, float yDeg, float zDeg) {
+        return angleAxis(yDeg, Vec3::up()) * angleAxis(xDeg, Vec3::right()) * angleAxis(zDeg, Vec3::forward());
+    }
     static Quat euler(const Vec3& deg) { return euler(deg.x, deg.y, deg.z); }
-    static Quat angleAxis(float deg, const Vec3& axis);
+    static Quat angleAxis(float deg, const Vec3& axis) {
+        Vec3 n = axis.normalized();
+        float h = deg * kDeg2Rad * 0.5f;
+        float s = std::sin(h);
+        return {n.x * s, n.y * s, n.z * s, std::cos(h)};
+    }
     // Euler angles in degrees, each in [0, 360), in the same convention as `euler`.
-    Vec3 eulerAngles() const;
+    Vec3 eulerAngles() const {
+        Quat q = normalized();
+        float sx = 2.0f * (q.w * q.x - q.y * q.z);
+        float ex, ey, ez;
+        if (sx >= 0.99999f || sx <= -0.99999f) {  // looking straight up or down: fold z into y
+            ex = sx > 0 ? kPi / 2 : -kPi / 2;
+            ey = std::atan2(2.0f * (q.w * q.y - q.x * q.z), 1.0f - 2.0f * (q.y * q.y + q.z * q.z));
+            ez = 0;
+        } else {
+            ex = std::asin(sx);
+            ey = std::atan2(2.0f * (q.w * q.y + q.x * q.z), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
+            ez = std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z));
+        }
+        auto wrap = [](float rad) {
+            float d = std::fmod(rad * kRad2Deg, 360.0f);
+            if (d < 0) d += 360.0f;
+            return d >= 359.9995f ? 0.0f : d;
+        };
+        return {wrap(ex), wrap(ey), wrap(ez)};
+    }
 
     constexpr Quat operator*(const Quat& b) const {
         return {w * b.x + x * b.w + y * b.z - z * b.y, w * b.y - x * b.z + y * b.w + z * b.x,
@@ -133,8 +159,22 @@ struct Quat {
     }
     static constexpr float dot(const Quat& a, const Quat& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
     // Angle in degrees between two rotations.
-    static float angle(const Quat& a, const Quat& b);
-    static Quat slerp(const Quat& a, const Quat& b, float t);
+    static float angle(const Quat& a, const Quat& b) {
+        float d = std::fabs(dot(a.normalized(), b.normalized()));
+        return d >= 1.0f ? 0.0f : 2.0f * std::acos(d) * kRad2Deg;
+    }
+    static Quat slerp(const Quat& a, const Quat& b, float t) {
+        t = t < 0 ? 0 : (t > 1 ? 1 : t);
+        Quat p = a.normalized(), q = b.normalized();
+        float d = dot(p, q);
+        if (d < 0) { q = {-q.x, -q.y, -q.z, -q.w}; d = -d; }
+        if (d > 0.9995f) {
+            return Quat{p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, p.z + (q.z - p.z) * t, p.w + (q.w - p.w) * t}.normalized();
+        }
+        float th = std::acos(d), s = std::sin(th);
+        float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
+        return {p.x * wa + q.x * wb, p.y * wa + q.y * wb, p.z * wa + q.z * wb, p.w * wa + q.w * wb};
+    }
     constexpr bool operator==(const Quat&) const = default;
 };
 
