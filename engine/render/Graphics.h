@@ -1,0 +1,127 @@
+#pragma once
+// The graphics device: a window with SDL's renderer, or, headless, an off-screen software
+// surface of a fixed size that needs no display at all.
+//
+// - Window: an accelerated renderer when the system offers one, else SDL's software renderer
+//   (the dummy video driver and some remote displays only have that one).
+// - Headless: the software renderer drawing into a memory surface; pictures are the same on
+//   every run.
+// - Either way `captureOnPresent(file)` reads the frame back just before it is shown and writes
+//   it as a PNG, so the last frame of a run can be kept.
+//
+// Coordinates here are device pixels with the origin at the top-left corner (the cameras turn
+// world points into these). One device is current at a time (`current()`); creating a second
+// while one lives fails.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/render/Font.h"
+#include "engine/render/Image.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+
+namespace eng {
+
+namespace gfx {
+
+struct Color {
+    std::uint8_t r = 255, g = 255, b = 255, a = 255;
+    friend bool operator==(const Color&, const Color&) = default;
+};
+
+// One textured rectangle.
+struct Quad {
+    float x = 0, y = 0, w = 0, h = 0;  // destination, pixels, top-left origin
+    float angle = 0;                   // degrees, clockwise on screen, about the pivot
+    float pivotX = 0, pivotY = 0;      // rotation centre relative to (x, y), pixels
+    bool flipX = false, flipY = false;
+    Color tint;                        // multiplies the texture's colour and alpha
+    int srcX = 0, srcY = 0, srcW = 0, srcH = 0;  // source rectangle; srcW == 0: whole texture
+};
+
+}  // namespace gfx
+
+struct GraphicsOptions {
+    bool headless = false;
+    int width = 1280;
+    int height = 720;
+    std::string title = "Basekeep";
+    bool resizable = true;
+    bool vsync = false;
+    bool forceSoftware = false;  // window: skip the accelerated renderer
+};
+
+class Graphics {
+public:
+    // nullptr on failure, with the reason in the log.
+    static std::unique_ptr<Graphics> create(const GraphicsOptions& options);
+    ~Graphics();
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
+
+    static Graphics* current();
+
+    bool headless() const { return headless_; }
+    bool software() const { return software_; }
+    const std::string& rendererName() const { return rendererName_; }
+    int width() const { return width_; }    // drawable size in pixels
+    int height() const { return height_; }
+    // Re-reads the drawable size (call after the window was resized).
+    void refreshSize();
+    // Distinct for every device made in this process: caches of device objects compare it.
+    std::uint64_t generation() const { return generation_; }
+    // The window's id in the event stream (0 headless).
+    std::uint32_t windowId() const;
+    void setTitle(std::string_view title);
+
+    // Drawing one frame.
+    void clear(gfx::Color colour);
+    void draw(const Texture& texture, const gfx::Quad& quad);
+    void fillRect(float x, float y, float w, float h, gfx::Color colour);
+    void present();
+
+    // Reads back what has been drawn so far this frame.
+    Image readPixels();
+    // The next present() first reads the frame back, keeps it as lastCapture() and, when `file`
+    // is not empty, writes it as PNG (success in lastCaptureSaved()).
+    void captureOnPresent(std::filesystem::path file = {});
+    const Image& lastCapture() const { return lastCapture_; }
+    bool lastCaptureSaved() const { return lastCaptureSaved_; }
+
+    // Device objects.
+    std::unique_ptr<Texture> createTexture(const Image& image);
+    // A texture of `utf8` drawn in white (tint it when drawing); wrapWidth > 0 wraps lines at that
+    // many pixels, and '\n' always breaks. nullptr for an empty text or a failure (logged).
+    std::unique_ptr<Texture> renderText(const Font& font, std::string_view utf8, int wrapWidth = 0);
+    SpriteCache& sprites() { return *sprites_; }
+    FontCache& fonts() { return *fonts_; }
+
+    // Internal: the SDL renderer behind it (for the engine's own .cpp files).
+    void* nativeRenderer() const { return renderer_; }
+
+private:
+    Graphics() = default;
+    bool init(const GraphicsOptions& options);
+
+    bool headless_ = false;
+    bool software_ = false;
+    std::string rendererName_;
+    int width_ = 0, height_ = 0;
+    std::uint64_t generation_ = 0;
+    void* window_ = nullptr;    // SDL_Window
+    void* renderer_ = nullptr;  // SDL_Renderer
+    void* surface_ = nullptr;   // SDL_Surface (headless target)
+    bool videoInit_ = false;
+    bool captureNext_ = false;
+    std::filesystem::path captureFile_;
+    Image lastCapture_;
+    bool lastCaptureSaved_ = false;
+    std::unique_ptr<FontCache> fonts_;
+    std::unique_ptr<SpriteCache> sprites_;
+};
+
+}  // namespace eng
