@@ -57,6 +57,7 @@ struct Shape3D {
         s.axis = axis;
         return s;
     }
+    bool operator==(const Shape3D&) const = default;
 };
 
 // An axis-aligned box by centre and half size.
