@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -51,11 +50,20 @@ TEST(Crypto, Sha1AndHex) {
 }
 
 TEST(Crypto, GuidsAreVersion4TextAndDistinct) {
-    const std::regex form("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+    // xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx, lower-case hex, y one of 8 9 a b.
+    auto wellFormed = [](const std::string& g) {
+        if (g.size() != 36) return false;
+        for (std::size_t i = 0; i < g.size(); ++i) {
+            bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+            if (dash != (g[i] == '-')) return false;
+            if (!dash && std::string("0123456789abcdef").find(g[i]) == std::string::npos) return false;
+        }
+        return g[14] == '4' && std::string("89ab").find(g[19]) != std::string::npos;
+    };
     std::set<std::string> seen;
     for (int i = 0; i < 100; ++i) {
         std::string g = newGuid();
-        ASSERT_TRUE(std::regex_match(g, form)) << g;
+        ASSERT_TRUE(wellFormed(g)) << g;
         seen.insert(g);
     }
     EXPECT_EQ(seen.size(), 100u);
