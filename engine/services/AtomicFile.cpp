@@ -40,9 +40,11 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     tmp += ".tmp";
     const std::string tmpName = tmp.string();
 
+    // A temporary file left by a crash (or anything else in its place) is replaced, never written through.
+    if (fault != AtomicWriteFault::Open) ::unlink(tmpName.c_str());
     int fd = fault == AtomicWriteFault::Open
                  ? -1
-                 : ::open(tmpName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                 : ::open(tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return fail(error, "cannot create " + tmpName, fault == AtomicWriteFault::Open ? EIO : errno);
 
     auto abandon = [&](std::string what, int err) {

@@ -11,7 +11,8 @@ namespace eng {
 // that the rename itself survives a power cut. A reader therefore sees either the old contents or the
 // new ones, never a mix. On failure `path` keeps its old contents, the temporary file is removed,
 // the result is false and `error` (when given) says which step failed and why. New files are
-// created readable and writable by the owner only.
+// created readable and writable by the owner only. A stale temporary file (or a link in its place)
+// is replaced, never written through.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::string* error = nullptr);
 

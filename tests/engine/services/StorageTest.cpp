@@ -282,6 +282,14 @@ TEST(AtomicFileTest, ReplacesContentAndReportsWhatFailed) {
     EXPECT_EQ(readFile(p), "");
     EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
+    // A link where the temporary file goes is replaced, not followed.
+    const fs::path victim = dir / "victim";
+    writeFile(victim, "keep");
+    fs::create_symlink(victim, dir / "f.bin.tmp");
+    ASSERT_TRUE(writeFileAtomically(p, "new"));
+    EXPECT_EQ(readFile(victim), "keep");
+    EXPECT_EQ(readFile(p), "new");
+
     std::string error;
     EXPECT_FALSE(writeFileAtomically(dir / "missing" / "f.bin", "x", &error));
     EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
