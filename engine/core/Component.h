@@ -105,6 +105,7 @@ private:
     bool destroyQueued_ = false;
     bool destroying_ = false;
     std::int32_t listPos_[3] = {-1, -1, -1};  // index in the update / fixedUpdate / lateUpdate lists
+    std::uint32_t routines_ = 0;              // routines running for this component
 };
 
 }  // namespace eng

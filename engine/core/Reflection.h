@@ -75,6 +75,9 @@ struct ValueType {
     // Record.
     const RecordInfo* record = nullptr;
 
+    // CallList (and CallList1<A>).
+    CallList* (*asCallList)(void*) = nullptr;
+
     // Enum.
     std::vector<std::pair<std::string, std::int64_t>> enumValues;
     std::int64_t (*enumGet)(const void*) = nullptr;
@@ -261,6 +264,7 @@ void fillValueType(ValueType& v) {
         };
     } else if constexpr (std::is_base_of_v<CallList, X>) {
         v.kind = ValueKind::CallList; v.name = "call list"; v.hasRefs = true;
+        v.asCallList = [](void* p) -> CallList* { return static_cast<X*>(p); };
     } else if constexpr (DescribedRecord<X>) {
         v.kind = ValueKind::Record;
         v.name = demangle(typeid(X).name());

@@ -1,0 +1,529 @@
+// GameObjects: creation, activation, components, lookup and destruction.
+#include "engine/core/GameObject.h"
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+#include "engine/core/EngineInternal.h"
+
+namespace eng {
+
+namespace {
+
+void collectSubtree(GameObject& g, std::vector<GameObject*>& out) {
+    out.push_back(&g);
+    for (Transform* t : g.transform().children()) collectSubtree(t->gameObject(), out);
+}
+
+std::vector<Component*> snapshotComponents(const GameObject& g) { return g.components(); }
+
+const std::string kNoScene;
+
+}  // namespace
+
+// ---------------------------------------------------------------- creation
+
+GameObject::GameObject(std::string name)
+    : Object(ObjectKind::GameObject), name_(std::move(name)), transform_(this) {
+    world().objectCount++;
+}
+
+GameObject::~GameObject() {
+    for (Component* c : components_) delete c;
+    components_.clear();
+}
+
+GameObject* EngineAccess::newObject(std::string name, SceneData* scene) {
+    auto* g = new GameObject(std::move(name));
+    g->scene_ = scene;
+    if (scene) scene->roots.push_back(g);
+    return g;
+}
+
+Component* EngineAccess::newComponent(GameObject& g, const TypeInfo& type) {
+    Component* c = type.create();
+    if (!c) {
+        Log::error("Cannot create a component of type " + type.name() + " (abstract or not default-constructible)");
+        return nullptr;
+    }
+    c->owner_ = &g;
+    c->type_ = &type;
+    g.components_.push_back(c);
+    return c;
+}
+
+GameObject& GameObject::create(std::string name) { return create(std::move(name), nullptr); }
+
+GameObject& GameObject::create(std::string name, Transform* parent) {
+    World& w = world();
+    GameObject* g = EngineAccess::newObject(std::move(name), nullptr);
+    if (parent && parent->alive()) {
+        EngineAccess::setParentRaw(*g, &parent->gameObject(), nullptr);
+    } else {
+        g->scene_ = w.active;
+        w.active->roots.push_back(g);
+    }
+    EngineAccess::refreshHierarchy(*g);
+    return *g;
+}
+
+void EngineAccess::setSceneRecursive(GameObject& g, SceneData* scene) {
+    g.scene_ = scene;
+    for (Transform* t : g.transform_.children_) setSceneRecursive(t->gameObject(), scene);
+}
+
+void EngineAccess::removeFromParentOrScene(GameObject& g) {
+    Transform& t = g.transform_;
+    if (t.parent_) {
+        auto& sib = t.parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), &t), sib.end());
+        t.parent_ = nullptr;
+    } else if (g.scene_) {
+        auto& roots = g.scene_->roots;
+        roots.erase(std::remove(roots.begin(), roots.end(), &g), roots.end());
+    }
+}
+
+void EngineAccess::setParentRaw(GameObject& child, GameObject* parent, SceneData* sceneIfRoot) {
+    removeFromParentOrScene(child);
+    if (parent) {
+        child.transform_.parent_ = &parent->transform_;
+        parent->transform_.children_.push_back(&child.transform_);
+        setSceneRecursive(child, parent->scene_);
+    } else {
+        setSceneRecursive(child, sceneIfRoot);
+        if (sceneIfRoot) sceneIfRoot->roots.push_back(&child);
+    }
+}
+
+// ---------------------------------------------------------------- activation
+
+bool EngineAccess::parentActive(const GameObject& g) {
+    if (const Transform* p = g.transform_.parent_) return p->gameObject().activeInHierarchy_;
+    return g.scene_ && g.scene_->loaded;
+}
+
+void EngineAccess::addToLists(Component& c) {
+    World& w = world();
+    for (int k = 0; k < 3; ++k) {
+        if (!c.type_->updates_[k] || c.listPos_[k] >= 0) continue;
+        c.listPos_[k] = static_cast<std::int32_t>(w.lists[k].size());
+        w.lists[k].push_back(&c);
+    }
+}
+
+void EngineAccess::removeFromLists(Component& c) {
+    World& w = world();
+    for (int k = 0; k < 3; ++k) {
+        std::int32_t pos = c.listPos_[k];
+        if (pos < 0) continue;
+        if (static_cast<std::size_t>(pos) < w.lists[k].size() && w.lists[k][pos] == &c) w.lists[k][pos] = nullptr;
+        c.listPos_[k] = -1;
+        w.listDirty[k] = true;
+    }
+}
+
+void EngineAccess::removePendingStart(Component& c) {
+    if (!c.startQueued_) return;
+    for (Component*& p : world().pendingStart)
+        if (p == &c) p = nullptr;
+    c.startQueued_ = false;
+}
+
+void EngineAccess::enableComponent(Component& c) {
+    c.live_ = true;
+    addToLists(c);
+    if (!c.started_ && !c.startQueued_) {
+        c.startQueued_ = true;
+        world().pendingStart.push_back(&c);
+    }
+    guarded(c, "onEnable", [&] { c.onEnable(); });
+}
+
+void EngineAccess::disableComponent(Component& c) {
+    c.live_ = false;
+    removeFromLists(c);
+    guarded(c, "onDisable", [&] { c.onDisable(); });
+}
+
+void EngineAccess::refreshHierarchy(GameObject& g) {
+    bool want = g.activeSelf_ && parentActive(g);
+    if (want == g.activeInHierarchy_) return;
+    // Mark the whole changed subtree first, so callbacks see a consistent hierarchy.
+    std::vector<GameObject*> changed;
+    std::function<void(GameObject&)> mark = [&](GameObject& o) {
+        if (want ? !o.activeSelf_ : !o.activeInHierarchy_) return;
+        o.activeInHierarchy_ = want;
+        changed.push_back(&o);
+        for (Transform* t : o.transform_.children_) mark(t->gameObject());
+    };
+    g.activeInHierarchy_ = want;
+    changed.push_back(&g);
+    for (Transform* t : g.transform_.children_) mark(t->gameObject());
+
+    std::vector<Ref<GameObject>> refs(changed.begin(), changed.end());
+    for (auto& r : refs) {
+        GameObject* o = r.get();
+        if (!o || o->destroying_) continue;
+        if (want) {
+            for (Component* c : snapshotComponents(*o)) {
+                if (!o->activeInHierarchy_) break;
+                if (!c->alive() || c->destroying_) continue;
+                if (!c->awoken_) {
+                    c->awoken_ = true;
+                    guarded(*c, "awake", [c] { c->awake(); });
+                }
+                if (c->alive() && !c->destroying_ && c->enabled_ && !c->live_ && o->activeInHierarchy_)
+                    enableComponent(*c);
+            }
+        } else {
+            for (Component* c : snapshotComponents(*o)) {
+                if (!c->alive()) continue;
+                if (c->live_) disableComponent(*c);
+            }
+            for (Component* c : snapshotComponents(*o))
+                if (c->alive()) stopRoutinesOf(*c);
+        }
+    }
+}
+
+void GameObject::setActive(bool active) {
+    if (!alive() || activeSelf_ == active) return;
+    activeSelf_ = active;
+    if (destroying_) return;
+    EngineAccess::refreshHierarchy(*this);
+}
+
+void GameObject::setLayer(int layer) {
+    if (layer < 0 || layer > 31) {
+        Log::error("GameObject " + name_ + ": layer " + std::to_string(layer) + " is outside 0..31; refused");
+        return;
+    }
+    layer_ = layer;
+}
+
+const std::string& GameObject::sceneName() const { return scene_ ? scene_->name : kNoScene; }
+bool GameObject::isPersistent() const { return scene_ && scene_->persistent; }
+
+// ---------------------------------------------------------------- components
+
+Component* GameObject::addComponent(std::string_view typeName) {
+    const TypeInfo* t = TypeRegistry::find(typeName);
+    if (!t) {
+        Log::error("addComponent: unknown component type \"" + std::string(typeName) + "\"");
+        return nullptr;
+    }
+    return addComponent(*t);
+}
+
+Component* GameObject::addComponent(const TypeInfo& type) {
+    if (!alive() || destroying_) {
+        Log::error("addComponent(" + type.name() + ") on a destroyed object");
+        return nullptr;
+    }
+    Component* c = EngineAccess::newComponent(*this, type);
+    if (!c) return nullptr;
+    if (activeInHierarchy_) {
+        Ref<Component> r(c);
+        c->awoken_ = true;
+        EngineAccess::guarded(*c, "awake", [c] { c->awake(); });
+        if (r && !c->destroying_ && c->enabled_ && !c->live_ && activeInHierarchy_) EngineAccess::enableComponent(*c);
+        return r.get();
+    }
+    return c;
+}
+
+void GameObject::forEachInSubtree(const std::function<void(GameObject&)>& fn, bool includeInactive) {
+    if (!includeInactive && !activeInHierarchy_) return;
+    fn(*this);
+    auto kids = transform_.children_;
+    for (Transform* t : kids) t->gameObject().forEachInSubtree(fn, includeInactive);
+}
+
+// ---------------------------------------------------------------- lookup
+
+namespace {
+
+template <class F>
+bool walkActive(GameObject& g, F& fn) {  // false stops
+    if (!g.activeInHierarchy()) return true;
+    if (!fn(g)) return false;
+    for (Transform* t : g.transform().children())
+        if (!walkActive(t->gameObject(), fn)) return false;
+    return true;
+}
+
+template <class F>
+void walkAllActive(F fn) {
+    World& w = world();
+    for (auto& s : w.loaded)
+        for (GameObject* r : s->roots)
+            if (!walkActive(*r, fn)) return;
+    for (GameObject* r : w.persistent.roots)
+        if (!walkActive(*r, fn)) return;
+}
+
+std::vector<std::string_view> splitPath(std::string_view p) {
+    std::vector<std::string_view> parts;
+    std::size_t i = 0;
+    while (i <= p.size()) {
+        std::size_t j = p.find('/', i);
+        if (j == std::string_view::npos) j = p.size();
+        if (j > i) parts.push_back(p.substr(i, j - i));
+        i = j + 1;
+    }
+    return parts;
+}
+
+GameObject* descendActive(GameObject* g, const std::vector<std::string_view>& parts, std::size_t from) {
+    for (std::size_t k = from; g && k < parts.size(); ++k) {
+        GameObject* next = nullptr;
+        for (Transform* t : g->transform().children())
+            if (t->gameObject().activeInHierarchy() && t->gameObject().name() == parts[k]) {
+                next = &t->gameObject();
+                break;
+            }
+        g = next;
+    }
+    return g;
+}
+
+}  // namespace
+
+GameObject* GameObject::find(std::string_view name) {
+    GameObject* found = nullptr;
+    if (name.find('/') == std::string_view::npos) {
+        walkAllActive([&](GameObject& g) {
+            if (g.name_ == name) {
+                found = &g;
+                return false;
+            }
+            return true;
+        });
+        return found;
+    }
+    bool absolute = name.front() == '/';
+    auto parts = splitPath(name);
+    if (parts.empty()) return nullptr;
+    if (absolute) {
+        World& w = world();
+        auto tryRoots = [&](std::vector<GameObject*>& roots) {
+            for (GameObject* r : roots)
+                if (r->activeInHierarchy_ && r->name_ == parts[0])
+                    if (GameObject* g = descendActive(r, parts, 1)) return g;
+            return static_cast<GameObject*>(nullptr);
+        };
+        for (auto& s : w.loaded)
+            if (GameObject* g = tryRoots(s->roots)) return g;
+        return tryRoots(w.persistent.roots);
+    }
+    walkAllActive([&](GameObject& g) {
+        if (g.name_ == parts[0])
+            if (GameObject* hit = descendActive(&g, parts, 1)) {
+                found = hit;
+                return false;
+            }
+        return true;
+    });
+    return found;
+}
+
+std::vector<GameObject*> GameObject::findGameObjectsWithTag(std::string_view tag) {
+    std::vector<GameObject*> out;
+    walkAllActive([&](GameObject& g) {
+        if (g.tag_ == tag) out.push_back(&g);
+        return true;
+    });
+    return out;
+}
+
+GameObject* GameObject::findWithTag(std::string_view tag) {
+    GameObject* found = nullptr;
+    walkAllActive([&](GameObject& g) {
+        if (g.tag_ == tag) {
+            found = &g;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+namespace detail {
+void forEachActiveComponent(const std::function<bool(Component&)>& fn) {
+    walkAllActive([&](GameObject& g) {
+        for (Component* c : g.components())
+            if (c->alive() && !fn(*c)) return false;
+        return true;
+    });
+}
+}  // namespace detail
+
+// ---------------------------------------------------------------- destruction
+
+void EngineAccess::reportException(const Component& c, const char* what) {
+    std::string msg = "Exception in " + (c.type_ ? c.type_->name() : std::string("component")) + "." + what;
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        msg += ": ";
+        msg += e.what();
+    } catch (...) {
+    }
+    if (c.owner_) msg += " (object \"" + c.owner_->name() + "\")";
+    Log::error(msg);
+}
+
+void EngineAccess::destroyNow(GameObject& g) {
+    if (!g.alive() || g.destroying_) return;
+    std::vector<GameObject*> subtree;
+    collectSubtree(g, subtree);
+    for (GameObject* o : subtree) o->destroying_ = true;
+
+    // onDisable for the part that was active, parents first; routines stop.
+    if (g.activeInHierarchy_) {
+        for (GameObject* o : subtree) {
+            if (!o->activeInHierarchy_) continue;
+            o->activeInHierarchy_ = false;
+        }
+        for (GameObject* o : subtree) {
+            for (Component* c : snapshotComponents(*o))
+                if (c->alive() && c->live_) disableComponent(*c);
+        }
+    }
+    for (GameObject* o : subtree)
+        for (Component* c : snapshotComponents(*o))
+            if (c->alive()) stopRoutinesOf(*c);
+
+    // onDestroy, parents first, for components whose awake ran.
+    for (GameObject* o : subtree)
+        for (Component* c : snapshotComponents(*o))
+            if (c->alive() && c->awoken_ && !c->destroying_) {
+                c->destroying_ = true;
+                guarded(*c, "onDestroy", [c] { c->onDestroy(); });
+            }
+
+    removeFromParentOrScene(g);
+    freeDetached(g);
+}
+
+void EngineAccess::freeDetached(GameObject& g) {
+    std::vector<GameObject*> subtree;
+    collectSubtree(g, subtree);
+    removeFromParentOrScene(g);
+    World& w = world();
+    for (GameObject* o : subtree) {
+        for (Component* c : o->components_) {
+            removeFromLists(*c);
+            removePendingStart(*c);
+            stopRoutinesOf(*c);
+            c->live_ = false;
+            c->destroying_ = true;
+            c->releaseHandle();
+        }
+        o->destroying_ = true;
+        o->activeInHierarchy_ = false;
+        o->transform_.releaseHandle();
+        o->releaseHandle();
+        w.objectCount--;
+    }
+    // The subtree stays linked (parents to children) until freed, so graveyard entries are the objects.
+    for (GameObject* o : subtree) {
+        o->transform_.children_.clear();
+        o->transform_.parent_ = nullptr;
+        o->scene_ = nullptr;
+        w.graveyard.push_back(o);
+    }
+}
+
+void EngineAccess::destroyNow(Component& c) {
+    if (!c.alive() || c.destroying_) return;
+    c.destroying_ = true;
+    if (c.live_) disableComponent(c);
+    stopRoutinesOf(c);
+    if (c.awoken_) guarded(c, "onDestroy", [&] { c.onDestroy(); });
+    removeFromLists(c);
+    removePendingStart(c);
+    stopRoutinesOf(c);
+    auto& comps = c.owner_->components_;
+    comps.erase(std::remove(comps.begin(), comps.end(), &c), comps.end());
+    c.releaseHandle();
+    world().graveyard.push_back(&c);
+}
+
+void EngineAccess::flushGraveyard() {
+    World& w = world();
+    while (!w.graveyard.empty()) {
+        std::vector<Object*> batch;
+        batch.swap(w.graveyard);
+        for (Object* o : batch) delete o;  // destructors run no engine callbacks
+    }
+}
+
+void EngineAccess::replaceScenes(std::unique_ptr<SceneData> next) {
+    World& w = world();
+    SceneData* n = next.get();
+    n->loaded = false;
+    n->persistent = false;
+    auto old = std::move(w.loaded);
+    w.loaded.clear();
+    w.loaded.push_back(std::move(next));
+    w.active = n;  // objects made while the old scene goes down join the new one
+    for (auto& s : old) {
+        for (int round = 0; round < 8 && !s->roots.empty(); ++round) {
+            std::vector<Ref<GameObject>> roots(s->roots.begin(), s->roots.end());
+            for (auto& r : roots)
+                if (GameObject* g = r.get()) destroyNow(*g);
+        }
+        while (!s->roots.empty()) freeDetached(*s->roots.back());
+    }
+    n->loaded = true;
+    std::vector<Ref<GameObject>> roots(n->roots.begin(), n->roots.end());
+    for (auto& r : roots)
+        if (GameObject* g = r.get())
+            if (g->scene_ == n && !g->transform_.parent_) refreshHierarchy(*g);
+}
+
+void EngineAccess::attachDetached(GameObject& root, Transform* parent) {
+    World& w = world();
+    if (parent && parent->alive())
+        setParentRaw(root, &parent->gameObject(), nullptr);
+    else
+        setParentRaw(root, nullptr, w.active);
+    refreshHierarchy(root);
+}
+
+void destroy(GameObject* object, float delaySeconds) {
+    if (!object || !object->alive()) return;
+    World& w = world();
+    double due = delaySeconds > 0 ? w.time + delaySeconds : -1e300;
+    if (delaySeconds <= 0) EngineAccess::destroyQueued(*object) = true;
+    w.destroyQueue.push_back({due, Ref<Object>(object)});
+}
+
+void destroy(Component* component, float delaySeconds) {
+    if (!component || !component->alive()) return;
+    World& w = world();
+    double due = delaySeconds > 0 ? w.time + delaySeconds : -1e300;
+    if (delaySeconds <= 0) EngineAccess::destroyQueued(*component) = true;
+    w.destroyQueue.push_back({due, Ref<Object>(component)});
+}
+
+void destroyImmediate(GameObject* object) {
+    if (object && object->alive()) EngineAccess::destroyNow(*object);
+}
+
+void destroyImmediate(Component* component) {
+    if (component && component->alive()) EngineAccess::destroyNow(*component);
+}
+
+void dontDestroyOnLoad(GameObject* object) {
+    if (!object || !object->alive()) return;
+    GameObject& root = object->transform().root().gameObject();
+    World& w = world();
+    SceneData* scene = EngineAccess::scene(root);
+    if (scene == &w.persistent || !scene) return;
+    EngineAccess::setParentRaw(root, nullptr, &w.persistent);
+}
+
+}  // namespace eng

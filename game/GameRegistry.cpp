@@ -1,0 +1,11 @@
+#include "game/GameRegistry.h"
+
+#include "engine/core/Reflection.h"
+
+void registerGameTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // Each game area adds its components here, e.g.:
+    //   eng::registerComponent<zombieLv1>("zombieLv1");
+}
