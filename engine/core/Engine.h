@@ -59,7 +59,18 @@ public:
 class ScopedHook {
 public:
     ScopedHook(FrameStage stage, std::function<void()> fn) : id_(Engine::addHook(stage, std::move(fn))) {}
-    ~ScopedHook() { Engine::removeHook(id_); }
+    ~ScopedHook() {
+        if (id_) Engine::removeHook(id_);
+    }
+    ScopedHook(ScopedHook&& o) noexcept : id_(o.id_) { o.id_ = 0; }
+    ScopedHook& operator=(ScopedHook&& o) noexcept {
+        if (this != &o) {
+            if (id_) Engine::removeHook(id_);
+            id_ = o.id_;
+            o.id_ = 0;
+        }
+        return *this;
+    }
     ScopedHook(const ScopedHook&) = delete;
     ScopedHook& operator=(const ScopedHook&) = delete;
 

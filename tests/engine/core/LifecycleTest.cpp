@@ -1,0 +1,290 @@
+// Activation, start deferral and destruction, per the engine rules.
+#include "CoreTestSupport.h"
+
+using namespace eng;
+using coretest::CoreTest;
+using coretest::Probe;
+using coretest::take;
+using Events = std::vector<std::string>;
+
+namespace {
+
+// Deactivates, disables or destroys on cue, to test callbacks that change the world under them.
+class Saboteur : public Component {
+public:
+    enum class Act { None, DeactivateInAwake, DisableInAwake, DestroySelfInUpdate, DestroyOtherInUpdate };
+    Act act = Act::None;
+    Ref<GameObject> other;
+    void awake() override {
+        coretest::record(gameObject().name() + ".awake");
+        if (act == Act::DeactivateInAwake) gameObject().setActive(false);
+        if (act == Act::DisableInAwake) setEnabled(false);
+    }
+    void onEnable() override { coretest::record(gameObject().name() + ".onEnable"); }
+    void update() override {
+        coretest::record(gameObject().name() + ".update");
+        if (act == Act::DestroySelfInUpdate) destroyImmediate(&gameObject());
+        if (act == Act::DestroyOtherInUpdate && other) destroyImmediate(other.get());
+    }
+};
+
+class Thrower : public Component {
+public:
+    void update() override { throw std::runtime_error("boom"); }
+};
+
+GameObject& inactiveObject(const std::string& name, Transform* parent = nullptr) {
+    GameObject& g = GameObject::create(name, parent);
+    g.setActive(false);
+    return g;
+}
+
+}  // namespace
+
+TEST_F(CoreTest, ActivationRunsAwakeThenOnEnableInsideTheCall) {
+    GameObject& p = inactiveObject("P");
+    GameObject& c = GameObject::create("C", &p.transform());
+    p.addComponent<Probe>();
+    auto* disabled = p.addComponent<Probe>();
+    disabled->setEnabled(false);
+    c.addComponent<Probe>();
+    EXPECT_TRUE(take().empty());  // nothing runs while inactive
+
+    p.setActive(true);
+    // Per component awake then onEnable; a disabled one still wakes; parents before children.
+    EXPECT_EQ(take(), (Events{"P.awake", "P.onEnable", "P.awake", "C.awake", "C.onEnable"}));
+
+    p.setActive(false);
+    EXPECT_EQ(take(), (Events{"P.onDisable", "C.onDisable"}));
+    p.setActive(true);  // awake runs once only
+    EXPECT_EQ(take(), (Events{"P.onEnable", "C.onEnable"}));
+
+    disabled->setEnabled(true);  // first enable: onEnable, start at the next pass
+    EXPECT_EQ(take(), (Events{"P.onEnable"}));
+}
+
+TEST_F(CoreTest, AddComponentOnActiveObjectWakesAtOnce) {
+    GameObject& g = GameObject::create("G");
+    g.addComponent<Probe>();
+    EXPECT_EQ(take(), (Events{"G.awake", "G.onEnable"}));
+}
+
+TEST_F(CoreTest, CallbacksThatChangeStateUnderTheEngine) {
+    // Deactivating in awake: the object's later components do not wake; no onEnable.
+    GameObject& g = inactiveObject("G");
+    g.addComponent<Saboteur>()->act = Saboteur::Act::DeactivateInAwake;
+    g.addComponent<Probe>();
+    g.setActive(true);
+    EXPECT_EQ(take(), (Events{"G.awake"}));
+    EXPECT_FALSE(g.activeInHierarchy());
+
+    // Disabling itself in awake: no onEnable, no start.
+    GameObject& h = inactiveObject("H");
+    h.addComponent<Saboteur>()->act = Saboteur::Act::DisableInAwake;
+    h.setActive(true);
+    Engine::runFrame(0.016f);
+    EXPECT_EQ(take(), (Events{"H.awake"}));
+}
+
+TEST_F(CoreTest, StartIsDeferredToTheFirstPassAndRunsOnlyWhenEnabled) {
+    struct Case {
+        const char* name;
+        bool enabledAtFirst;
+        int enableAfterFrames;  // -1: never
+        Events expected;
+    };
+    const Case cases[] = {
+        {"enabled", true, -1, {"S.start", "S.update", "S.update"}},
+        {"disabled then enabled", false, 1, {"S.start", "S.update"}},
+        {"never enabled", false, -1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::reset();
+        GameObject& g = inactiveObject("S");
+        auto* p = g.addComponent<Probe>();
+        p->setEnabled(c.enabledAtFirst);
+        g.setActive(true);
+        take();
+        for (int f = 0; f < 2; ++f) {
+            if (f == c.enableAfterFrames) p->setEnabled(true);
+            Engine::runFrame(0.01f);  // below the fixed step: no fixedUpdate
+        }
+        auto got = coretest::filtered("S.");
+        got.erase(std::remove_if(got.begin(), got.end(),
+                                 [](const std::string& e) { return e != "S.start" && e != "S.update"; }),
+                  got.end());
+        EXPECT_EQ(got, c.expected);
+        take();
+    }
+}
+
+TEST_F(CoreTest, StartRunsBeforeTheFirstFixedUpdateWhenAStepIsOwed) {
+    GameObject::create("F").addComponent<Probe>();
+    take();
+    Engine::runFrame(0.02f);
+    EXPECT_EQ(take(), (Events{"F.start", "F.fixedUpdate", "F.update", "F.lateUpdate"}));
+}
+
+TEST_F(CoreTest, ObjectsCreatedDuringUpdateStartBeforeTheirFirstLateUpdate) {
+    struct Spawner : Component {
+        bool done = false;
+        void update() override {
+            if (done) return;
+            done = true;
+            GameObject::create("New").addComponent<Probe>();
+        }
+    };
+    GameObject::create("Sp").addComponent<Spawner>();
+    Engine::runFrame(0.005f);  // frames shorter than the fixed step: no fixedUpdate here
+    EXPECT_EQ(take(), (Events{"New.awake", "New.onEnable", "New.start", "New.lateUpdate"}));
+    Engine::runFrame(0.005f);
+    EXPECT_EQ(take(), (Events{"New.update", "New.lateUpdate"}));
+}
+
+TEST_F(CoreTest, DeactivationStopsRoutinesButDisablingDoesNot) {
+    struct Looper : Component {
+        int ticks = 0;
+        Routine loop() {
+            while (true) {
+                ++ticks;
+                co_await nextFrame();
+            }
+        }
+    };
+    GameObject& g = GameObject::create("L");
+    auto* l = g.addComponent<Looper>();
+    auto h = l->startRoutine(l->loop());
+    l->setEnabled(false);
+    Engine::runFrames(2);
+    EXPECT_EQ(l->ticks, 3);
+    EXPECT_TRUE(l->isRoutineRunning(h));
+    g.setActive(false);
+    EXPECT_FALSE(l->isRoutineRunning(h));
+    g.setActive(true);
+    Engine::runFrames(2);
+    EXPECT_EQ(l->ticks, 3);
+    EXPECT_EQ(Engine::routineCount(), 0u);
+}
+
+TEST_F(CoreTest, DestroyTakesEffectAtTheEndOfTheFrame) {
+    struct Case {
+        const char* name;
+        float delay;
+        float timeScale;
+        int framesUntilGone;  // frames of 0.1 s after the destroy call; -1: still there after 10
+    };
+    const Case cases[] = {
+        {"no delay", 0, 1, 1},
+        {"delay 0.25 s", 0.25f, 1, 3},
+        {"delay at time scale 2", 0.25f, 2, 2},
+        {"delay at time scale 0", 0.25f, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::reset();
+        GameObject& g = GameObject::create("D");
+        g.setTag("victim");
+        Ref<GameObject> r = g;
+        Time::setTimeScale(c.timeScale);
+        destroy(g, c.delay);
+        // Until then: usable, found, counted, messaged.
+        EXPECT_EQ(GameObject::find("D"), &g);
+        EXPECT_EQ(GameObject::findGameObjectsWithTag("victim").size(), 1u);
+        EXPECT_EQ(Engine::objectCount(), 1u);
+        int gone = -1;
+        for (int f = 1; f <= 10 && gone < 0; ++f) {
+            Engine::runFrame(0.1f);
+            if (!r) gone = f;
+        }
+        EXPECT_EQ(gone, c.framesUntilGone);
+    }
+}
+
+TEST_F(CoreTest, DestructionRunsOnDisableThenOnDestroyParentsFirst) {
+    GameObject& p = GameObject::create("P");
+    GameObject& c = GameObject::create("C", &p.transform());
+    GameObject& gc = GameObject::create("GC", &c.transform());
+    GameObject& sleeping = inactiveObject("Z", &p.transform());  // never active: no callbacks
+    for (GameObject* g : {&p, &c, &gc, &sleeping}) g->addComponent<Probe>();
+    take();
+    destroy(p);
+    Engine::runFrame(0.01f);
+    auto ev = take();
+    Events tail(ev.end() - 6, ev.end());
+    EXPECT_EQ(tail, (Events{"P.onDisable", "C.onDisable", "GC.onDisable", "P.onDestroy", "C.onDestroy", "GC.onDestroy"}));
+    EXPECT_EQ(Engine::objectCount(), 0u);
+}
+
+TEST_F(CoreTest, DestroyComponentKeepsTheObject) {
+    GameObject& g = GameObject::create("G");
+    auto* p = g.addComponent<Probe>();
+    Ref<Probe> r = p;
+    take();
+    destroy(p);
+    EXPECT_EQ(g.getComponent<Probe>(), p);
+    Engine::runFrame(0.01f);
+    EXPECT_FALSE(r);
+    EXPECT_EQ(g.getComponent<Probe>(), nullptr);
+    EXPECT_EQ(take(), (Events{"G.start", "G.update", "G.lateUpdate", "G.onDisable", "G.onDestroy"}));
+}
+
+TEST_F(CoreTest, DestroyImmediateIsSafeWhileTheEngineIteratesItsLists) {
+    // Three updaters: the first destroys the second; the third destroys its own object.
+    GameObject& a = GameObject::create("A");
+    GameObject& b = GameObject::create("B");
+    GameObject& c = GameObject::create("C");
+    auto* sa = a.addComponent<Saboteur>();
+    sa->act = Saboteur::Act::DestroyOtherInUpdate;
+    sa->other = b;
+    b.addComponent<Saboteur>();
+    c.addComponent<Saboteur>()->act = Saboteur::Act::DestroySelfInUpdate;
+    Ref<GameObject> rb = b, rc = c;
+    take();
+    Engine::runFrame(0.01f);
+    EXPECT_EQ(take(), (Events{"A.update", "C.update"}));
+    EXPECT_FALSE(rb);
+    EXPECT_FALSE(rc);
+    Engine::runFrame(0.01f);
+    EXPECT_EQ(take(), (Events{"A.update"}));
+}
+
+TEST_F(CoreTest, AnExceptionInACallbackIsLoggedAndTheFrameGoesOn) {
+    GameObject& g = GameObject::create("T");
+    g.addComponent<Thrower>();
+    g.addComponent<Probe>();
+    take();
+    Engine::runFrame(0.01f);
+    EXPECT_TRUE(logged("boom"));
+    EXPECT_EQ(coretest::filtered("T.update"), (Events{"T.update"}));
+}
+
+TEST_F(CoreTest, ApplicationFocusAndQuitReachActiveObjects) {
+    GameObject::create("On").addComponent<Probe>();
+    inactiveObject("Off").addComponent<Probe>();
+    take();
+    Engine::sendApplicationFocus(false);
+    Engine::sendApplicationFocus(true);
+    Engine::sendApplicationQuit();
+    EXPECT_EQ(take(), (Events{"On.blur", "On.focus", "On.quit"}));
+}
+
+TEST_F(CoreTest, ResetDestroysEverythingWithCallbacksAndRestoresTime) {
+    GameObject::create("A").addComponent<Probe>();
+    GameObject& p = GameObject::create("P");
+    p.addComponent<Probe>();
+    dontDestroyOnLoad(p);
+    Time::setTimeScale(3);
+    Time::setFixedDeltaTime(0.05f);
+    Engine::runFrames(3);
+    take();
+    Engine::reset();
+    auto ev = take();
+    EXPECT_NE(std::find(ev.begin(), ev.end(), "P.onDestroy"), ev.end());
+    EXPECT_NE(std::find(ev.begin(), ev.end(), "A.onDestroy"), ev.end());
+    EXPECT_EQ(Engine::objectCount(), 0u);
+    EXPECT_EQ(Time::frameCount(), 0);
+    EXPECT_EQ(Time::time(), 0.0f);
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_EQ(Time::fixedDeltaTime(), 0.02f);
+}
