@@ -140,6 +140,8 @@ std::string demangle(const char* mangled) {
     char* out = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     std::string s = (status == 0 && out) ? out : mangled;
     std::free(out);
+    const std::string anon = "(anonymous namespace)::";
+    for (std::size_t at; (at = s.find(anon)) != std::string::npos;) s.erase(at, anon.size());
     return s;
 }
 

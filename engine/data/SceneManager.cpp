@@ -280,6 +280,8 @@ GameObject* SceneManager::instantiatePrefabFromJson(std::string_view text, Trans
     return r.get();
 }
 
+std::vector<GameObject*> SceneManager::rootObjects() { return world().active->roots; }
+
 const std::string& SceneManager::activeSceneName() { return world().active->name; }
 int SceneManager::activeSceneBuildIndex() { return world().active->buildIndex; }
 std::size_t SceneManager::sceneCount() { return world().loaded.size(); }

@@ -76,6 +76,8 @@ public:
     static GameObject* instantiatePrefabFromJson(std::string_view json, Transform* parent = nullptr,
                                                  std::string file = "<memory>", LoadResult* result = nullptr);
 
+    // The active scene's root objects, inactive ones included, in order.
+    static std::vector<GameObject*> rootObjects();
     static const std::string& activeSceneName();
     static int activeSceneBuildIndex();
     static std::size_t sceneCount();  // loaded scenes (the persistent set is not counted)
