@@ -26,9 +26,18 @@ void Collider3D::describe(TypeBuilder<Collider3D>& t) {
     t.field("isTrigger", &Collider3D::isTrigger).field("center", &Collider3D::center);
 }
 
-void Collider3D::onEnable() { syncToWorld(); }
-void Collider3D::onDisable() { leaveWorld(); }
-void Collider3D::onDestroy() { leaveWorld(); }
+void Collider3D::onEnable() {
+    Physics::join(*this);
+    syncToWorld();
+}
+void Collider3D::onDisable() {
+    leaveWorld();
+    Physics::part(*this);
+}
+void Collider3D::onDestroy() {
+    leaveWorld();
+    Physics::part(*this);
+}
 
 void Collider3D::leaveWorld() {
     if (!id_) return;

@@ -10,7 +10,8 @@ namespace {
 
 struct State {
     PhysicsWorld3D world;
-    std::unordered_map<ColliderId3D, Ref<Collider3D>> colliders;
+    std::vector<Ref<Collider3D>> members;                      // enabled collider components
+    std::unordered_map<ColliderId3D, Ref<Collider3D>> colliders;  // those with a shape in the world
 };
 
 State& state() {
@@ -20,6 +21,7 @@ State& state() {
             State& st = state();
             for (auto& [id, c] : st.colliders) st.world.remove(id);
             st.colliders.clear();
+            st.members.clear();
         });
         return true;
     }();
@@ -50,6 +52,18 @@ PhysicsWorld3D& Physics::world() { return state().world; }
 bool Physics::queriesHitTriggers() { return state().world.queriesHitTriggers; }
 void Physics::setQueriesHitTriggers(bool on) { state().world.queriesHitTriggers = on; }
 
+void Physics::join(Collider3D& collider) {
+    State& s = state();
+    for (const auto& m : s.members)
+        if (m.get() == &collider) return;
+    s.members.emplace_back(&collider);
+}
+
+void Physics::part(Collider3D& collider) {
+    State& s = state();
+    std::erase_if(s.members, [&](const Ref<Collider3D>& m) { return m.get() == &collider || !m; });
+}
+
 void Physics::enter(ColliderId3D id, Collider3D& collider) { state().colliders[id] = Ref<Collider3D>(&collider); }
 
 void Physics::leave(ColliderId3D id) {
@@ -61,14 +75,14 @@ void Physics::leave(ColliderId3D id) {
 void Physics::syncTransforms() {
     State& s = state();
     std::vector<ColliderId3D> gone;
-    std::vector<Collider3D*> live;
-    for (auto& [id, ref] : s.colliders) {
-        if (Collider3D* c = ref.get()) live.push_back(c);
-        else gone.push_back(id);
-    }
+    for (auto& [id, ref] : s.colliders)
+        if (!ref) gone.push_back(id);
     for (ColliderId3D id : gone) leave(id);
-    // Syncing may take a collider out of the world (zero size), which edits the map: iterate a copy.
-    for (Collider3D* c : live) c->syncToWorld();
+    std::erase_if(s.members, [](const Ref<Collider3D>& m) { return !m; });
+    // Syncing may change the maps (a collider leaving or rejoining the world): iterate a copy.
+    const std::vector<Ref<Collider3D>> members = s.members;
+    for (const auto& m : members)
+        if (Collider3D* c = m.get()) c->syncToWorld();
 }
 
 std::optional<RaycastHit> Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance, std::int32_t layerMask,

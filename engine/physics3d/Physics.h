@@ -57,6 +57,8 @@ public:
 
 private:
     friend class Collider3D;
+    static void join(Collider3D& collider);
+    static void part(Collider3D& collider);
     static void enter(ColliderId3D id, Collider3D& collider);
     static void leave(ColliderId3D id);
 };
