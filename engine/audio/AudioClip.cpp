@@ -179,7 +179,7 @@ std::shared_ptr<AudioClip> AudioClip::load(std::string_view name) {
         return nullptr;
     }
     std::filesystem::path file = *Resources::resolve(*path);
-    auto clip = std::make_shared<AudioClip>(file.stem().string(), file, *info);
+    auto clip = std::make_shared<AudioClip>(file.stem().string(), file, *info, *path);
     c.clips.emplace(*path, clip);
     return clip;
 }
@@ -189,8 +189,8 @@ void AudioClip::clearCache() {
     cache().missing.clear();
 }
 
-AudioClip::AudioClip(std::string name, std::filesystem::path file, AudioInfo info)
-    : name_(std::move(name)), file_(std::move(file)), info_(info) {}
+AudioClip::AudioClip(std::string name, std::filesystem::path file, AudioInfo info, std::string assetPath)
+    : name_(std::move(name)), file_(std::move(file)), info_(info), assetPath_(std::move(assetPath)) {}
 
 AudioClip::~AudioClip() { AudioDevice::instance().forgetClip(this); }
 

@@ -33,13 +33,15 @@ public:
     static std::optional<AudioInfo> readOggInfo(const unsigned char* data, std::size_t size);
     static void clearCache();
 
-    AudioClip(std::string name, std::filesystem::path file, AudioInfo info);
+    AudioClip(std::string name, std::filesystem::path file, AudioInfo info, std::string assetPath = {});
     ~AudioClip();
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
 
     const std::string& name() const { return name_; }  // the file name without folder or extension
     const std::filesystem::path& file() const { return file_; }
+    // The path under assets/ it was loaded from ("sound/hit.wav"); load() takes it back.
+    const std::string& assetPath() const { return assetPath_; }
     float length() const { return info_.length(); }
     int frequency() const { return info_.frequency; }
     int channels() const { return info_.channels; }
@@ -49,6 +51,7 @@ private:
     std::string name_;
     std::filesystem::path file_;
     AudioInfo info_;
+    std::string assetPath_;
 };
 
 using AudioClipPtr = std::shared_ptr<AudioClip>;

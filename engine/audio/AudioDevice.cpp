@@ -14,6 +14,9 @@ namespace {
 constexpr int kInitialChannels = 32;
 constexpr int kMaxChannels = 256;
 constexpr std::size_t kMaxVoices = 0xFFFF;
+// A muted voice ends this close to its length: frame times summed in floating point land a hair
+// short of a clip's exact length, and the sound must not run one frame long for that.
+constexpr double kEndSlack = 1e-5;
 
 float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
@@ -158,7 +161,7 @@ bool AudioDevice::isPlaying(Voice v) const {
     if (s->params.loop) return true;
     double speed = std::fabs(s->params.pitch);
     double length = s->clip->length();
-    return speed == 0 || s->elapsed < length;
+    return speed == 0 || s->elapsed < length - kEndSlack;
 }
 
 float AudioDevice::position(Voice v) const {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+
 namespace eng {
 namespace {
 
@@ -278,6 +281,20 @@ void Input::reset() {
     s.mousePresent = present;
     s.touchSupported = touch;
     s.mouseAsTouch = asTouch;
+}
+
+namespace {
+HookId g_hook = 0;
+}
+
+void Input::install() {
+    if (g_hook) return;
+    g_hook = Engine::addHook(FrameStage::BeginFrame, [] { update(Time::unscaledDeltaTime()); });
+}
+
+void Input::uninstall() {
+    if (g_hook) Engine::removeHook(g_hook);
+    g_hook = 0;
 }
 
 void Input::injectKey(KeyCode key, bool down) { push({Event::Key, static_cast<std::int32_t>(key), down}); }

@@ -68,6 +68,9 @@ public:
     static void update(float frameSeconds = 0);
     // Forgets all state and queued events (tests, scene-independent restarts).
     static void reset();
+    // Puts `update` in the frame loop's BeginFrame stage (once; harmless to call again).
+    static void install();
+    static void uninstall();
 
     // Event feed, used by the window's event pump and by tests; takes effect at the next update.
     static void injectKey(KeyCode key, bool down);

@@ -199,10 +199,14 @@ std::unique_ptr<Texture> Graphics::createTexture(const Image& image) {
     return TextureAccess::wrap(t, image.width, image.height, generation_);
 }
 
-std::unique_ptr<Texture> Graphics::renderText(const Font& font, std::string_view utf8, int wrapWidth) {
+std::unique_ptr<Texture> Graphics::renderText(const Font& font, std::string_view utf8, int wrapWidth,
+                                              gfx::TextAlign align) {
     if (utf8.empty()) return nullptr;
     std::string text(utf8);
     SDL_Color white{255, 255, 255, 255};
+    TTF_SetFontWrappedAlign(FontAccess::sdl(font), align == gfx::TextAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                                                   : align == gfx::TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                                    : TTF_WRAPPED_ALIGN_LEFT);
     SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(FontAccess::sdl(font), text.c_str(), white,
                                                     wrapWidth > 0 ? static_cast<Uint32>(wrapWidth) : 0);
     if (!s) {
@@ -217,6 +221,7 @@ std::unique_ptr<Texture> Graphics::renderText(const Font& font, std::string_view
         return nullptr;
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     return TextureAccess::wrap(t, w, h, generation_);
 }
 

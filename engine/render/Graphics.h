@@ -43,6 +43,8 @@ struct Quad {
     int srcX = 0, srcY = 0, srcW = 0, srcH = 0;  // source rectangle; srcW == 0: whole texture
 };
 
+enum class TextAlign : std::uint8_t { Left, Center, Right };
+
 }  // namespace gfx
 
 struct GraphicsOptions {
@@ -95,8 +97,10 @@ public:
     // Device objects.
     std::unique_ptr<Texture> createTexture(const Image& image);
     // A texture of `utf8` drawn in white (tint it when drawing); wrapWidth > 0 wraps lines at that
-    // many pixels, and '\n' always breaks. nullptr for an empty text or a failure (logged).
-    std::unique_ptr<Texture> renderText(const Font& font, std::string_view utf8, int wrapWidth = 0);
+    // many pixels, and '\n' always breaks; lines are aligned within the widest. nullptr for an
+    // empty text or a failure (logged).
+    std::unique_ptr<Texture> renderText(const Font& font, std::string_view utf8, int wrapWidth = 0,
+                                        gfx::TextAlign align = gfx::TextAlign::Left);
     SpriteCache& sprites() { return *sprites_; }
     FontCache& fonts() { return *fonts_; }
 

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "engine/app/Application.h"
+#include "engine/render/Image.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using namespace eng;
+
+namespace {
+
+// Runs the built game with `args`, its output into `log`; returns the exit code (-1 when it did
+// not exit normally).
+int runGame(const std::string& args, const fs::path& log, const std::string& prefix = "") {
+    std::string cmd = prefix + "'" BASEKEEP_EXE "' " + args + " >'" + log.string() + "' 2>&1";
+    int rc = std::system(cmd.c_str());
+    if (rc == -1 || !WIFEXITED(rc)) return -1;
+    return WEXITSTATUS(rc);
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+}  // namespace
+
+TEST(AppOptions, ParsesTheCommandLine) {
+    std::string err;
+    auto o = AppOptions::parse({"basekeep", "--headless", "--frames", "120", "--screenshot", "out.png", "--seed=7",
+                                "--scene", "Boot", "--data-dir", "/tmp/d", "--width", "360", "--height=640",
+                                "--seconds", "2.5"},
+                               err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_TRUE(o->headless);
+    EXPECT_EQ(o->frames, 120);
+    EXPECT_EQ(o->screenshot, "out.png");
+    EXPECT_EQ(o->seed, 7u);
+    EXPECT_EQ(o->scene, "Boot");
+    EXPECT_EQ(o->dataDir, "/tmp/d");
+    EXPECT_EQ(o->width, 360);
+    EXPECT_EQ(o->height, 640);
+    EXPECT_DOUBLE_EQ(o->seconds, 2.5);
+    auto d = AppOptions::parse({"basekeep"}, err);
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(d->headless);
+    EXPECT_EQ(d->frames, -1);
+    EXPECT_EQ(d->width, 1280);
+    EXPECT_EQ(d->height, 720);
+    EXPECT_FALSE(d->seed);
+
+    struct Bad { std::vector<std::string> args; const char* mentions; } bad[] = {
+        {{"basekeep", "--frames"}, "--frames"},
+        {{"basekeep", "--frames", "ten"}, "ten"},
+        {{"basekeep", "--frames", "0"}, "--frames"},
+        {{"basekeep", "--frames", "-3"}, "-3"},
+        {{"basekeep", "--frames", "12x"}, "12x"},
+        {{"basekeep", "--seconds", "nan"}, "nan"},
+        {{"basekeep", "--seconds", "0"}, "--seconds"},
+        {{"basekeep", "--width", "0"}, "--width"},
+        {{"basekeep", "--height", "99999"}, "99999"},
+        {{"basekeep", "--seed", "-1"}, "-1"},
+        {{"basekeep", "--scene", ""}, "--scene"},
+        {{"basekeep", "--headless=yes"}, "--headless"},
+        {{"basekeep", "--fullscreen"}, "--fullscreen"},
+    };
+    for (const auto& b : bad) {
+        err.clear();
+        EXPECT_FALSE(AppOptions::parse(b.args, err)) << b.args.back();
+        EXPECT_NE(err.find(b.mentions), std::string::npos) << err;
+    }
+}
+
+TEST(App, HeadlessRunWritesTheLastFrame) {
+    fs::path dir = basekeep_test::makeTempDir("app_headless");
+    std::string data = " --data-dir '" + (dir / "data").string() + "'";
+    ASSERT_EQ(runGame("--headless --frames 120 --screenshot '" + (dir / "out.png").string() + "'" + data, dir / "a.log"), 0)
+        << slurp(dir / "a.log");
+    auto img = Image::load(dir / "out.png");
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->width, 1280);
+    EXPECT_EQ(img->height, 720);
+    EXPECT_GT(img->distinctColours(), 16u) << "the first scene draws more than a cleared screen";
+
+    // The same run again gives the same picture; a phone-shaped frame has its size.
+    ASSERT_EQ(runGame("--headless --frames 120 --screenshot '" + (dir / "again.png").string() + "'" + data, dir / "b.log"), 0);
+    auto again = Image::load(dir / "again.png");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->rgba, img->rgba);
+    ASSERT_EQ(runGame("--headless --seconds 0.5 --width 360 --height 640 --screenshot '" + (dir / "tall.png").string() +
+                          "'" + data,
+                      dir / "c.log"),
+              0)
+        << slurp(dir / "c.log");
+    auto tall = Image::load(dir / "tall.png");
+    ASSERT_TRUE(tall);
+    EXPECT_EQ(tall->width, 360);
+    EXPECT_EQ(tall->height, 640);
+}
+
+TEST(App, FailuresExitWithAnErrorCode) {
+    fs::path dir = basekeep_test::makeTempDir("app_fail");
+    std::string data = " --data-dir '" + (dir / "data").string() + "'";
+    struct Case { const char* what; std::string args; int code; const char* says; } cases[] = {
+        {"unknown option", "--headless --frobnicate", 2, "--frobnicate"},
+        {"unknown scene", "--headless --frames 2 --scene NoSuchScene" + data, 1, "NoSuchScene"},
+        {"unwritable screenshot", "--headless --frames 2 --screenshot /proc/nope/out.png" + data, 1, "screenshot"},
+    };
+    for (const auto& c : cases) {
+        fs::path log = dir / "run.log";
+        EXPECT_EQ(runGame(c.args, log), c.code) << c.what << "\n" << slurp(log);
+        EXPECT_NE(slurp(log).find(c.says), std::string::npos) << c.what << "\n" << slurp(log);
+    }
+    EXPECT_EQ(runGame("--help", dir / "help.log"), 0);
+    EXPECT_NE(slurp(dir / "help.log").find("--headless"), std::string::npos);
+}
+
+TEST(App, OpensAWindowOnARealDisplay) {
+    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    fs::path dir = basekeep_test::makeTempDir("app_window");
+    // A real X display: the test runner's dummy driver must not leak into the game.
+    std::string prefix = "env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x800x24' ";
+    int rc = runGame("--frames 30 --screenshot '" + (dir / "win.png").string() + "' --data-dir '" + (dir / "data").string() + "'",
+                     dir / "w.log", prefix);
+    ASSERT_EQ(rc, 0) << slurp(dir / "w.log");
+    EXPECT_NE(slurp(dir / "w.log").find("graphics: window"), std::string::npos) << slurp(dir / "w.log");
+    auto img = Image::load(dir / "win.png");
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->width, 1280);
+    EXPECT_EQ(img->height, 720);
+    EXPECT_GT(img->distinctColours(), 16u);
+}
