@@ -15,9 +15,9 @@
 //   removal often comes from the listener's owner being destroyed, and calling it then would touch a
 //   dead object.
 // - Raising an event with no listener does nothing. A listener whose argument types differ from the
-//   raise's is skipped with a warning naming the event. Types are compared after decay; texts given as
-//   string literals or `const char*` are raised as std::string. Ask for other conversions with
-//   explicit types: raise<float>("speed", 2).
+//   raise's is skipped with a warning naming the event. Types are compared after decay; texts given
+//   as string literals, `const char*` or std::string_view are raised (and received) as std::string.
+//   Ask for other conversions with explicit types: raise<float>("speed", 2).
 // - Listeners take their arguments by value or const reference.
 // - A listener that throws is logged as an error naming the event; delivery goes on with the next.
 // - Identity: a member function is the pair (object, member); a free function its address. Adding the
@@ -60,7 +60,8 @@ inline constexpr bool kAcceptable =
 
 // What a listener parameter or a raise argument is compared as.
 template <class T>
-using Decayed = std::conditional_t<std::is_same_v<std::decay_t<T>, const char*> || std::is_same_v<std::decay_t<T>, char*>,
+using Decayed = std::conditional_t<std::is_same_v<std::decay_t<T>, const char*> || std::is_same_v<std::decay_t<T>, char*> ||
+                                       std::is_same_v<std::decay_t<T>, std::string_view>,
                                    std::string, std::decay_t<T>>;
 
 template <class Tuple> struct Stored;

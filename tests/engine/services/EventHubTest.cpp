@@ -43,10 +43,11 @@ TEST(EventHub, DeliversInRegistrationOrderWithZeroToFourArguments) {
     hub.raise("none");
     hub.raise("one", 7);
     hub.raise("two", 5, std::string("An"));
+    hub.raise("two", 6, std::string_view("Bo"));
     hub.raise("three", "lit", 1.5, 'z');  // a literal is raised as std::string
     hub.raise<int, float, std::string, bool>("four", 1, 2.5f, "c", true);
     hub.raise("nobody listens", 1, 2);
-    EXPECT_EQ(calls, (std::vector<std::string>{"lambda none", "p save", "one 7", "p An=5", "lit1.500000z",
+    EXPECT_EQ(calls, (std::vector<std::string>{"lambda none", "p save", "one 7", "p An=5", "p Bo=6", "lit1.500000z",
                                                "p 1,2.500000,c,t"}));
 }
 
