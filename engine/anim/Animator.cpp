@@ -147,6 +147,16 @@ void Animator::setController(std::string name) {
     ensureLoaded();
 }
 
+void Animator::setController(std::shared_ptr<const AnimatorController> data) {
+    ctrl_ = std::move(data);
+    controller = ctrl_ ? ctrl_->name : std::string();
+    loadedName_ = controller;
+    loadTried_ = true;
+    state_ = -1;
+    params_.clear();
+    resetToDefaults();
+}
+
 void Animator::resetToDefaults() {
     if (!ctrl_) return;
     params_.assign(ctrl_->parameters.size(), 0.0f);

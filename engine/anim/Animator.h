@@ -81,6 +81,9 @@ public:
 
     // Loads another controller and enters its default state.
     void setController(std::string name);
+    // Uses a controller built in code (AnimationLibrary::controllerFromJson, say); `controller`
+    // then holds its name and is not loaded from a file.
+    void setController(std::shared_ptr<const AnimatorController> data);
     const AnimatorController* controllerData() const { return ctrl_.get(); }
     bool hasController() const { return ctrl_ != nullptr; }
 

@@ -6,6 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/fx/FxDraw.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 
 namespace eng {
@@ -42,28 +43,33 @@ void LineRenderer::draw(Graphics& graphics, const CameraView& view) {
     if (!(total > 1e-6f) || !std::isfinite(total)) return;
     const Texture* white = fxdetail::whiteTexture(graphics);
     if (!white) return;
-    // A gradient needs pieces short enough for the colour and width to look continuous.
-    bool uniform = startColor == endColor && startWidth == endWidth;
-    constexpr int kPiecesPerLine = 24;
+    // A gradient is drawn as pieces a few pixels long. The device places quads on whole pixels,
+    // so an opaque piece reaches one pixel into the next one to leave no crack between them (a
+    // translucent one does not, as the overlap would show as a darker seam).
+    const bool uniform = startColor == endColor && startWidth == endWidth;
+    const float ppu = view.pixelsPerUnit > 0 ? view.pixelsPerUnit : 1.0f;
+    constexpr float kPiecePixels = 6;
+    constexpr int kMostPieces = 32;
     float travelled = 0;
     for (std::size_t i = 1; i < pts.size(); ++i) {
         const Vec3 a = pts[i - 1], b = pts[i];
         float len = Vec3::distance(a, b);
         if (len <= 1e-6f) continue;
-        int pieces = uniform ? 1 : std::clamp(static_cast<int>(std::ceil(len / total * kPiecesPerLine)), 1, kPiecesPerLine);
+        float flat = Vec2::distance(Vec2(a), Vec2(b));  // the length the camera sees
+        int pieces = uniform ? 1 : std::clamp(static_cast<int>(flat * ppu / kPiecePixels), 1, kMostPieces);
         float angle = std::atan2(b.y - a.y, b.x - a.x) * kRad2Deg;
         Quat rot = Quat::euler(0, 0, angle);
         for (int j = 0; j < pieces; ++j) {
             float f0 = static_cast<float>(j) / pieces, f1 = static_cast<float>(j + 1) / pieces;
-            Vec3 p0 = Vec3::lerp(a, b, f0), p1 = Vec3::lerp(a, b, f1);
             float u = (travelled + len * (f0 + f1) * 0.5f) / total;
             float width = startWidth + (endWidth - startWidth) * u;
             if (width <= 0) continue;
             Color c = Color::lerp(startColor, endColor, u);
             if (c.a <= 0) continue;
-            // The piece's length along its own direction (segments may also run in z).
-            float pieceLen = Vec2::distance(Vec2(p0), Vec2(p1));
-            RenderSystem::drawWorldQuad(graphics, view, *white, p0, rot, pieceLen, width, 0.0f, 0.5f, false, false, c);
+            float pieceLen = flat * (f1 - f0);
+            if (j + 1 < pieces && c.a >= 1) pieceLen += 1.0f / ppu;
+            RenderSystem::drawWorldQuad(graphics, view, *white, Vec3::lerp(a, b, f0), rot, pieceLen, width, 0.0f, 0.5f,
+                                        false, false, c);
         }
         travelled += len;
     }
