@@ -16,6 +16,7 @@ struct SceneData {
     std::vector<GameObject*> roots;
     bool loaded = false;
     bool persistent = false;
+    bool tearingDown = false;  // being destroyed as a whole: roots are not erased one by one
     int buildIndex = -1;
 };
 

@@ -78,7 +78,7 @@ void EngineAccess::removeFromParentOrScene(GameObject& g) {
         auto& sib = t.parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), &t), sib.end());
         t.parent_ = nullptr;
-    } else if (g.scene_) {
+    } else if (g.scene_ && !g.scene_->tearingDown) {
         auto& roots = g.scene_->roots;
         roots.erase(std::remove(roots.begin(), roots.end(), &g), roots.end());
     }
@@ -470,12 +470,14 @@ void EngineAccess::replaceScenes(std::unique_ptr<SceneData> next) {
     w.loaded.push_back(std::move(next));
     w.active = n;  // objects made while the old scene goes down join the new one
     for (auto& s : old) {
-        for (int round = 0; round < 8 && !s->roots.empty(); ++round) {
-            std::vector<Ref<GameObject>> roots(s->roots.begin(), s->roots.end());
-            for (auto& r : roots)
-                if (GameObject* g = r.get()) destroyNow(*g);
+        // Roots made while the scene goes down are appended and go too.
+        s->tearingDown = true;
+        for (std::size_t i = 0; i < s->roots.size(); ++i) {
+            GameObject* g = s->roots[i];  // memory stays valid until the end of the frame
+            if (g->alive() && g->scene_ == s.get() && !g->transform_.parent_) destroyNow(*g);
         }
-        while (!s->roots.empty()) freeDetached(*s->roots.back());
+        s->tearingDown = false;
+        s->roots.clear();
     }
     n->loaded = true;
     std::vector<Ref<GameObject>> roots(n->roots.begin(), n->roots.end());

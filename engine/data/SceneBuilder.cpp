@@ -207,17 +207,19 @@ public:
                     break;
                 }
             }
+            const bool existed = comp != nullptr;  // an override of the prefab's component
             if (!comp) {
                 if (!type->creatable()) fail(file, child(p, "type"), "component type \"" + typeName + "\" cannot be created");
                 comp = EngineAccess::newComponent(g, *type);
                 if (!comp) fail(file, child(p, "type"), "component type \"" + typeName + "\" cannot be created");
             }
             matched.push_back(comp);
-            applyComponentFields(*comp, c, p, file, g);
+            applyComponentFields(*comp, c, p, file, g, existed);
         }
     }
 
-    void applyComponentFields(Component& c, const json& obj, const std::string& path, FileCtx& file, GameObject& g) {
+    void applyComponentFields(Component& c, const json& obj, const std::string& path, FileCtx& file, GameObject& g,
+                              bool overriding) {
         for (auto it = obj.begin(); it != obj.end(); ++it) {
             const std::string& key = it.key();
             std::string p = child(path, key);
@@ -229,18 +231,20 @@ public:
             }
             if (key == "fields") {  // the same, for fields named like the keys above
                 if (!it.value().is_object()) fail(file, p, "expected an object of fields");
-                for (auto f = it.value().begin(); f != it.value().end(); ++f) setField(c, f.key(), f.value(), child(p, f.key()), file, g);
+                for (auto f = it.value().begin(); f != it.value().end(); ++f) setField(c, f.key(), f.value(), child(p, f.key()), file, g, overriding);
                 continue;
             }
-            setField(c, key, it.value(), p, file, g);
+            setField(c, key, it.value(), p, file, g, overriding);
         }
     }
 
-    void setField(Component& c, const std::string& name, const json& v, const std::string& path, FileCtx& file, GameObject& g) {
+    void setField(Component& c, const std::string& name, const json& v, const std::string& path, FileCtx& file,
+                  GameObject& g, bool overriding) {
         const FieldInfo* f = c.typeInfo().field(name);
         if (!f) fail(file, path, "unknown field \"" + name + "\" of " + c.typeInfo().name());
         // An override replaces the whole field: references read for it before are dropped.
-        refs_.erase(std::remove_if(refs_.begin(), refs_.end(),
+        if (overriding && f->type->hasRefs)
+            refs_.erase(std::remove_if(refs_.begin(), refs_.end(),
                                    [&](const PendingRef& r) { return r.comp == &c && r.field == f; }),
                     refs_.end());
         ValueCtx ctx{&file, &g, &c, f};
