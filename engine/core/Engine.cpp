@@ -6,6 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
+#include "engine/base/Random.h"
 #include "engine/core/EngineInternal.h"
 
 namespace eng {
@@ -298,6 +299,7 @@ void Engine::reset() {
     w.inFixedStep = false;
     w.quitRequested = false;
     w.tick = 0;
+    Random::shared() = Random();  // the default seed: a run after reset repeats exactly
 
     auto hooks = w.resetHooks;
     for (auto& h : hooks) {

@@ -40,8 +40,9 @@ public:
     static HookId addResetHook(std::function<void()> fn);
 
     // Destroys every scene and persistent object (with their onDisable/onDestroy), every routine,
-    // pending start and destroy, resets the clocks and the time settings, and leaves one empty
-    // active scene. The type registry and hooks stay. Tests call it between cases.
+    // pending start and destroy, resets the clocks and the time settings, re-seeds the shared random
+    // generator with its default seed, and leaves one empty active scene named "Untitled". The type
+    // registry and hooks stay. Tests call it between cases.
     static void reset();
 
     // onApplicationFocus / onApplicationQuit on every component of every active object.

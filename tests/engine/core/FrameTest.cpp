@@ -1,6 +1,7 @@
 // The order of one frame, the clocks and the fixed steps.
 #include "CoreTestSupport.h"
 #include "engine/base/MainThread.h"
+#include "engine/base/Random.h"
 
 using namespace eng;
 using coretest::CoreTest;
@@ -163,4 +164,31 @@ TEST_F(CoreTest, RunFrameIsNotReentrant) {
     Engine::runFrame(0.01f);
     EXPECT_EQ(Time::frameCount(), 1);
     EXPECT_TRUE(logged("runFrame called from inside a frame"));
+}
+
+TEST_F(CoreTest, AHeadlessRunRepeatsExactlyAfterReset) {
+    struct Wanderer : Component {
+        std::vector<float> path;
+        void fixedUpdate() override {
+            transform().translate({Random::Range(-1.0f, 1.0f), 0, 0});
+            path.push_back(transform().position().x);
+        }
+        Routine spawn() {
+            while (true) {
+                co_await waitSeconds(Random::Range(0.1f, 0.5f));
+                path.push_back(-1000.0f * Time::frameCount());
+            }
+        }
+        void start() override { startRoutine(spawn()); }
+    };
+    auto run = [] {
+        Engine::reset();
+        auto* w = GameObject::create("W").addComponent<Wanderer>();
+        Engine::runSeconds(3.0f);
+        return w->path;
+    };
+    auto first = run();
+    Random::shared().setSeed(12345);  // whatever happened in between
+    EXPECT_EQ(run(), first);
+    EXPECT_GT(first.size(), 150u);
 }

@@ -28,6 +28,12 @@ public:
     }
 };
 
+class Pinged : public Component {
+public:
+    void ping() {}
+    static void describe(TypeBuilder<Pinged>& t) { t.handler("ping", &Pinged::ping); }
+};
+
 class Thrower : public Component {
 public:
     void update() override { throw std::runtime_error("boom"); }
@@ -185,6 +191,7 @@ TEST_F(CoreTest, DestroyTakesEffectAtTheEndOfTheFrame) {
         Engine::reset();
         GameObject& g = GameObject::create("D");
         g.setTag("victim");
+        g.addComponent<Pinged>();
         Ref<GameObject> r = g;
         Time::setTimeScale(c.timeScale);
         destroy(g, c.delay);
@@ -192,6 +199,7 @@ TEST_F(CoreTest, DestroyTakesEffectAtTheEndOfTheFrame) {
         EXPECT_EQ(GameObject::find("D"), &g);
         EXPECT_EQ(GameObject::findGameObjectsWithTag("victim").size(), 1u);
         EXPECT_EQ(Engine::objectCount(), 1u);
+        EXPECT_TRUE(sendMessage(g, "ping", SendMessageOptions::DontRequireReceiver));
         int gone = -1;
         for (int f = 1; f <= 10 && gone < 0; ++f) {
             Engine::runFrame(0.1f);
