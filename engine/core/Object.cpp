@@ -1,5 +1,8 @@
 #include "engine/core/Object.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <string>
 
 namespace eng {
@@ -27,8 +30,12 @@ void Handles::release(std::uint32_t index) {
 
 std::size_t Handles::liveCount() { return slots_.size() - 1 - free_.size(); }
 
-void throwMissingReference(const char* what) {
-    throw MissingReferenceError(std::string("The object of type ") + what +
+void throwMissingReference(const char* mangled) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string what = (status == 0 && name) ? name : mangled;
+    std::free(name);
+    throw MissingReferenceError("The object of type " + what +
                                 " has been destroyed or was never set, but it is still being accessed.");
 }
 

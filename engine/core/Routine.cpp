@@ -168,7 +168,7 @@ void EngineAccess::clearRoutines() {
 RoutineHandle Component::startRoutine(Routine routine, std::string name) {
     if (!routine.valid()) return {};
     if (!alive() || destroying_ || !owner_->activeInHierarchy()) {
-        Log::error("Coroutine couldn't be started because the the game object '" + (owner_ ? owner_->name() : std::string()) +
+        Log::error("Coroutine couldn't be started because the game object '" + (owner_ ? owner_->name() : std::string()) +
                    "' is inactive!");
         return {};  // the routine's frame is freed unrun
     }
