@@ -638,6 +638,12 @@ bool SocketIoClient::emit(const std::string& event, const nlohmann::json& arg) {
     }
     std::string frame = sio::encodeEio(sio::EioType::Message, sio::encodeEvent(i.parsed.nsp, event, arg));
     unsigned gen = i.connectedGen;
+    if (std::this_thread::get_id() == i.ioThreadId.load()) {
+        // From a handler: straight into the write queue, no hop through the queue of work.
+        auto c = i.conn;
+        if (c && c->gen == gen && c->connected) i.send(c, std::move(frame));
+        return true;
+    }
     auto impl = impl_;
     asio::post(i.ioc, [impl, gen, frame = std::move(frame)]() mutable {
         auto c = impl->conn;

@@ -1,0 +1,193 @@
+// Network clients against local servers, side by side with the reference tools:
+// - Socket.IO: our SocketIoClient and the reference socket.io-client (node) against the same
+//   chat test server: messages per second one way (client to server), and round-trip time.
+// - HTTP: a 100 MB bundle download by our HttpClient (pumped like the frame loop, waiting on
+//   network activity in between) and by the `curl` command, from the same local server.
+// Compare the counters of the Ours / Reference pairs.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/Log.h"
+#include "engine/base/MainThread.h"
+#include "engine/net/HttpClient.h"
+#include "engine/net/SocketIoClient.h"
+#include "tests/fixtures/chat-server/ChatServerProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMessages = 20000;
+constexpr int kRoundTrips = 2000;
+constexpr std::uint64_t kDownloadBytes = 100ull << 20;
+
+std::string chatDir() { return std::string(BASEKEEP_SOURCE_DIR) + "/tests/fixtures/chat-server"; }
+
+basekeep_test::ChatServerProcess& server() {
+    static basekeep_test::ChatServerProcess s(chatDir());
+    return s;
+}
+
+// Runs the reference client; returns its measured seconds (or a negative value on failure).
+double reference(const std::string& mode, int n) {
+    std::string cmd = "node '" + chatDir() + "/bench-client.js' " + mode + " " + std::to_string(server().port()) + " " +
+                      std::to_string(n);
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    std::string out;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    ::pclose(p);
+    auto j = nlohmann::json::parse(out, nullptr, false);
+    return j.is_object() && j.contains("seconds") ? j["seconds"].get<double>() : -1;
+}
+
+struct Waiter {
+    std::mutex m;
+    std::condition_variable cv;
+    int count = 0;
+    void bump() {
+        {
+            std::lock_guard l(m);
+            ++count;
+        }
+        cv.notify_one();
+    }
+    bool waitFor(int n) {
+        std::unique_lock l(m);
+        return cv.wait_for(l, std::chrono::seconds(60), [&] { return count >= n; });
+    }
+};
+
+std::unique_ptr<eng::SocketIoClient> connectedClient(Waiter& w) {
+    eng::SocketIoOptions o;
+    o.query = {{"token", "KORVA"}};
+    auto c = std::make_unique<eng::SocketIoClient>("ws://127.0.0.1:" + std::to_string(server().port()), o);
+    Waiter connected;
+    c->onConnected([&connected] { connected.bump(); });
+    c->on("benchDone", [&w](const eng::SocketIoEvent&) { w.bump(); });
+    c->on("echo", [&w](const eng::SocketIoEvent&) { w.bump(); });
+    c->connect();
+    connected.waitFor(1);
+    return c;
+}
+
+void SocketIoThroughput_Ours(benchmark::State& state) {
+    Waiter w;
+    auto c = connectedClient(w);
+    for (auto _ : state) {
+        int before = w.count;
+        auto start = std::chrono::steady_clock::now();
+        c->emit("benchReset", kMessages);
+        for (int i = 0; i < kMessages; ++i) c->emit("bench", i);
+        if (!w.waitFor(before + 1)) state.SkipWithError("no benchDone");
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["msg_per_s"] = benchmark::Counter(kMessages * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void SocketIoThroughput_Reference(benchmark::State& state) {
+    for (auto _ : state) {
+        double s = reference("throughput", kMessages);
+        if (s <= 0) state.SkipWithError("reference client failed");
+        state.SetIterationTime(s);
+    }
+    state.counters["msg_per_s"] = benchmark::Counter(kMessages * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Each echo's handler sends the next one, as the reference client's loop does on its one thread.
+void SocketIoRoundTrip_Ours(benchmark::State& state) {
+    Waiter w;
+    auto c = connectedClient(w);
+    eng::SocketIoClient* client = c.get();
+    std::atomic<int> left{0};
+    c->on("echo", [&](const eng::SocketIoEvent&) {
+        if (--left > 0) client->emit("echo", left.load());
+        else w.bump();
+    });
+    for (auto _ : state) {
+        int before = w.count;
+        left = kRoundTrips;
+        auto start = std::chrono::steady_clock::now();
+        c->emit("echo", kRoundTrips);
+        if (!w.waitFor(before + 1)) state.SkipWithError("no echo");
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["rtt_us"] = benchmark::Counter(static_cast<double>(kRoundTrips) * state.iterations() * 1e-6,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void SocketIoRoundTrip_Reference(benchmark::State& state) {
+    for (auto _ : state) {
+        double s = reference("roundtrip", kRoundTrips);
+        if (s <= 0) state.SkipWithError("reference client failed");
+        state.SetIterationTime(s);
+    }
+    state.counters["rtt_us"] = benchmark::Counter(static_cast<double>(kRoundTrips) * state.iterations() * 1e-6,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+std::string downloadUrl() {
+    return "http://127.0.0.1:" + std::to_string(server().controlPort()) + "/download/" + std::to_string(kDownloadBytes);
+}
+
+void Download100MB_Ours(benchmark::State& state) {
+    eng::MainThread::bindToCurrentThread();
+    fs::path dir = fs::temp_directory_path() / ("basekeep_bench_dl_" + std::to_string(::getpid()));
+    for (auto _ : state) {
+        fs::remove_all(dir);
+        auto start = std::chrono::steady_clock::now();
+        auto r = eng::HttpRequest::bundle(downloadUrl(), {"00000000000000000000000000000001", dir, {}, {}});
+        r->send();
+        while (!r->isDone()) {
+            eng::HttpClient::wait(50);
+            eng::HttpClient::pump();
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (r->result() != eng::HttpResult::Success) state.SkipWithError(r->error().c_str());
+    }
+    fs::remove_all(dir);
+    state.counters["MB_per_s"] =
+        benchmark::Counter(static_cast<double>(kDownloadBytes) * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+}
+
+void Download100MB_Curl(benchmark::State& state) {
+    fs::path file = fs::temp_directory_path() / ("basekeep_bench_curl_" + std::to_string(::getpid()));
+    std::string cmd = "curl -s -f -o '" + file.string() + "' '" + downloadUrl() + "'";
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        int rc = std::system(cmd.c_str());
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (rc != 0) state.SkipWithError("curl failed");
+        fs::remove(file);
+    }
+    state.counters["MB_per_s"] =
+        benchmark::Counter(static_cast<double>(kDownloadBytes) * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(SocketIoThroughput_Ours)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SocketIoThroughput_Reference)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SocketIoRoundTrip_Ours)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SocketIoRoundTrip_Reference)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(Download100MB_Ours)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(Download100MB_Curl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv) {
+    eng::Log::setEcho(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
