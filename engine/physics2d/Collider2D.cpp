@@ -1,0 +1,97 @@
+#include "engine/physics2d/Collider2D.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics2d/World2D.h"
+
+namespace eng {
+namespace {
+std::uint64_t nextColliderId = 1;
+}
+
+Collider2D::Collider2D() : state_(std::make_unique<detail::Collider2DState>()) {
+    state_->owner = this;
+    state_->id = nextColliderId++;
+}
+
+Collider2D::~Collider2D() { detail::World2D::get().forget(*state_); }
+
+void Collider2D::describe(TypeBuilder<Collider2D>& t) {
+    t.field("isTrigger", &Collider2D::isTrigger)
+        .field("offset", &Collider2D::offset)
+        .field("friction", &Collider2D::friction)
+        .field("bounciness", &Collider2D::bounciness);
+}
+
+void Collider2D::onEnable() { detail::World2D::get().colliderEnabled(*this); }
+void Collider2D::onDisable() { detail::World2D::get().colliderDisabled(*this); }
+
+Rigidbody2D* Collider2D::attachedRigidbody() const {
+    detail::World2D::get().syncAll();
+    return state_->body ? state_->body->rb : nullptr;
+}
+
+bool Collider2D::inWorld() const {
+    detail::World2D::get().syncAll();
+    return state_->fixture != nullptr;
+}
+
+Rect Collider2D::bounds() const {
+    detail::World2D& w = detail::World2D::get();
+    w.syncAll();
+    const b2Fixture* f = state_->fixture;
+    if (!f) {
+        Vec3 p = transform().position();
+        return {p.x, p.y, 0, 0};
+    }
+    const b2Transform& xf = f->GetBody()->GetTransform();
+    if (f->GetType() == b2Shape::e_circle) {
+        const auto* c = static_cast<const b2CircleShape*>(f->GetShape());
+        b2Vec2 p = b2Mul(xf, c->m_p);
+        return {p.x - c->m_radius, p.y - c->m_radius, 2 * c->m_radius, 2 * c->m_radius};
+    }
+    const auto* poly = static_cast<const b2PolygonShape*>(f->GetShape());
+    b2Vec2 lo = b2Mul(xf, poly->m_vertices[0]), hi = lo;
+    for (int i = 1; i < poly->m_count; ++i) {
+        b2Vec2 v = b2Mul(xf, poly->m_vertices[i]);
+        lo = b2Min(lo, v);
+        hi = b2Max(hi, v);
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+bool Collider2D::overlapPoint(Vec2 point) const {
+    detail::World2D::get().syncAll();
+    return state_->fixture && state_->fixture->TestPoint(b2Vec2(point.x, point.y));
+}
+
+Collider2DShape BoxCollider2D::localShape() const {
+    Collider2DShape s;
+    s.kind = Collider2DShape::Kind::Box;
+    s.centre = offset;
+    s.size = size;
+    return s;
+}
+
+void BoxCollider2D::describe(TypeBuilder<BoxCollider2D>& t) {
+    t.base<Collider2D>();
+    t.field("size", &BoxCollider2D::size);
+}
+
+Collider2DShape CircleCollider2D::localShape() const {
+    Collider2DShape s;
+    s.kind = Collider2DShape::Kind::Circle;
+    s.centre = offset;
+    s.radius = radius;
+    return s;
+}
+
+void CircleCollider2D::describe(TypeBuilder<CircleCollider2D>& t) {
+    t.base<Collider2D>();
+    t.field("radius", &CircleCollider2D::radius);
+}
+
+}  // namespace eng

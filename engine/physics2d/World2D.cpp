@@ -1,0 +1,1061 @@
+#include "engine/physics2d/World2D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "engine/base/Log.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+
+namespace eng::detail {
+namespace {
+
+constexpr float kKeyTolerance = 1e-5f;
+
+bool finite(float v) { return std::isfinite(v); }
+bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool finite(const Affine2& m) {
+    return finite(m.a) && finite(m.b) && finite(m.c) && finite(m.d) && finite(m.tx) && finite(m.ty);
+}
+
+b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
+Vec2 fromB2(const b2Vec2& v) { return {v.x, v.y}; }
+
+Affine2 affineOfRoot(const Vec3& p, const Quat& q, const Vec3& s) {
+    Vec3 c0 = q.rotate(Vec3{s.x, 0, 0});
+    Vec3 c1 = q.rotate(Vec3{0, s.y, 0});
+    return {c0.x, c1.x, c0.y, c1.y, p.x, p.y};
+}
+
+Affine2 affineOf(const Transform& t) {
+    Vec3 c0 = t.transformVector(Vec3{1, 0, 0});
+    Vec3 c1 = t.transformVector(Vec3{0, 1, 0});
+    Vec3 p = t.position();
+    return {c0.x, c1.x, c0.y, c1.y, p.x, p.y};
+}
+
+float wrapAngle(float a) {
+    a = std::remainder(a, 2 * kPi);
+    return a <= -kPi ? a + 2 * kPi : a;
+}
+
+// The body's pose for a transform: its position and the direction of its x axis, turned half a
+// turn when the transform mirrors (so a flipped object keeps the angle it had unflipped). The
+// rest (scale, mirroring) goes into the fixtures' shapes. Turning the transform by d turns this
+// angle by d, so turning a body never rebuilds its fixtures.
+Pose2 rigidOf(const Affine2& m) {
+    Pose2 pose;
+    pose.p = {m.tx, m.ty};
+    if (m.a * m.a + m.c * m.c > 1e-20f)
+        pose.angle = std::atan2(m.c, m.a);
+    else
+        pose.angle = std::atan2(-m.b, m.d);  // x axis scaled to nothing: take the y axis' turn
+    if (m.a * m.d - m.b * m.c < 0) pose.angle += kPi;
+    pose.angle = wrapAngle(pose.angle);
+    return pose;
+}
+
+// The map from collider-object space into the body's (rigid) space.
+Affine2 relativeTo(const Pose2& body, const Affine2& m) {
+    float cs = std::cos(body.angle), sn = std::sin(body.angle);
+    auto rot = [&](float x, float y) { return Vec2{cs * x + sn * y, -sn * x + cs * y}; };
+    Vec2 c0 = rot(m.a, m.c), c1 = rot(m.b, m.d), t = rot(m.tx - body.p.x, m.ty - body.p.y);
+    return {c0.x, c1.x, c0.y, c1.y, t.x, t.y};
+}
+
+bool nearly(float x, float y) { return std::fabs(x - y) <= kKeyTolerance * (1.0f + std::fabs(x) + std::fabs(y)); }
+bool nearlySame(const Affine2& p, const Affine2& q) {
+    return nearly(p.a, q.a) && nearly(p.b, q.b) && nearly(p.c, q.c) && nearly(p.d, q.d) && nearly(p.tx, q.tx) &&
+           nearly(p.ty, q.ty);
+}
+
+bool sameShape(const Collider2DShape& p, const Collider2DShape& q) {
+    return p.kind == q.kind && p.centre == q.centre && p.size == q.size && p.radius == q.radius;
+}
+
+bool sameInputs(const Collider2DState& s) {
+    const Collider2D& c = *s.owner;
+    return s.built && s.trigger == c.isTrigger && s.friction == c.friction && s.bounciness == c.bounciness &&
+           sameShape(s.shape, c.localShape());
+}
+
+b2BodyType toB2(RigidbodyType2D t) {
+    switch (t) {
+        case RigidbodyType2D::Dynamic: return b2_dynamicBody;
+        case RigidbodyType2D::Kinematic: return b2_kinematicBody;
+        case RigidbodyType2D::Static: return b2_staticBody;
+    }
+    return b2_staticBody;
+}
+
+// Box2D asserts on a rotational inertia that is not positive about the centre of mass; keep it so
+// after Box2D's own float arithmetic.
+void setMassSafely(b2Body* body, b2MassData md) {
+    float arm = md.mass * b2Dot(md.center, md.center);
+    float centred = md.I - arm;
+    float floor = md.mass * 1e-6f + 1e-9f;
+    if (!(centred > floor)) md.I = arm + floor;
+    for (int i = 0; i < 8 && !(md.I - md.mass * b2Dot(md.center, md.center) > 0.0f); ++i)
+        md.I = (md.I + floor) * 1.0001f + floor;
+    body->SetMassData(&md);
+}
+
+// Exact overlap of two convex shapes (the polygon skin Box2D keeps for stacking is left out).
+bool shapesOverlap(const b2Shape& sa, const b2Transform& xa, const b2Shape& sb, const b2Transform& xb) {
+    b2DistanceInput in;
+    in.proxyA.Set(&sa, 0);
+    in.proxyB.Set(&sb, 0);
+    if (sa.GetType() == b2Shape::e_polygon) in.proxyA.m_radius = 0;
+    if (sb.GetType() == b2Shape::e_polygon) in.proxyB.m_radius = 0;
+    in.transformA = xa;
+    in.transformB = xb;
+    in.useRadii = true;
+    b2SimplexCache cache;
+    cache.count = 0;
+    b2DistanceOutput out;
+    b2Distance(&out, &cache, &in);
+    return out.distance < 10.0f * b2_epsilon;
+}
+
+template <class F>
+struct QueryFn final : b2QueryCallback {
+    explicit QueryFn(F& f) : fn(f) {}
+    F& fn;
+    bool ReportFixture(b2Fixture* fixture) override { return fn(fixture); }
+};
+
+template <class F>
+void queryAABB(b2World& w, const b2AABB& box, F&& fn) {
+    QueryFn<std::remove_reference_t<F>> cb(fn);
+    w.QueryAABB(&cb, box);
+}
+
+class Listener final : public b2ContactListener {
+public:
+    explicit Listener(World2D& w) : w_(w) {}
+    void BeginContact(b2Contact* c) override { w_.onBeginContact(c); }
+    void EndContact(b2Contact* c) override { w_.onEndContact(c); }
+
+private:
+    World2D& w_;
+};
+
+class Filter final : public b2ContactFilter {
+public:
+    explicit Filter(World2D& w) : w_(w) {}
+    // Trigger overlaps are tracked by the world itself; Box2D only handles solid contacts.
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+        if (a->IsSensor() || b->IsSensor()) return false;
+        return w_.layersCollide(World2D::stateOf(a)->layer, World2D::stateOf(b)->layer);
+    }
+
+private:
+    World2D& w_;
+};
+
+const char* callbackName(PhysicsEvent2D::Kind k) {
+    switch (k) {
+        case PhysicsEvent2D::Kind::CollisionEnter: return "onCollisionEnter2D";
+        case PhysicsEvent2D::Kind::CollisionStay: return "onCollisionStay2D";
+        case PhysicsEvent2D::Kind::CollisionExit: return "onCollisionExit2D";
+        case PhysicsEvent2D::Kind::TriggerEnter: return "onTriggerEnter2D";
+        case PhysicsEvent2D::Kind::TriggerStay: return "onTriggerStay2D";
+        case PhysicsEvent2D::Kind::TriggerExit: return "onTriggerExit2D";
+    }
+    return "?";
+}
+
+bool isTriggerKind(PhysicsEvent2D::Kind k) {
+    return k == PhysicsEvent2D::Kind::TriggerEnter || k == PhysicsEvent2D::Kind::TriggerStay ||
+           k == PhysicsEvent2D::Kind::TriggerExit;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Transform watching
+
+bool TransformWatch::refresh(const Transform& t) {
+    const Transform* p = t.parent();
+    if (!p) {
+        if (valid && parent == nullptr && t.localPosition() == localPosition && t.localRotation() == localRotation &&
+            t.localScale() == localScale)
+            return false;
+        localPosition = t.localPosition();
+        localRotation = t.localRotation();
+        localScale = t.localScale();
+        parent = nullptr;
+        Affine2 m = affineOfRoot(localPosition, localRotation, localScale);
+        bool changed = !valid || !(m == world);
+        world = m;
+        valid = true;
+        return changed;
+    }
+    parent = p;
+    Affine2 m = affineOf(t);
+    bool changed = !valid || !(m == world);
+    world = m;
+    valid = true;
+    return changed;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The world
+
+World2D& World2D::get() {
+    static World2D* w = new World2D();  // lives as long as the process: components may outlive statics
+    return *w;
+}
+
+World2D::World2D() {
+    listener_ = std::make_unique<Listener>(*this);
+    filter_ = std::make_unique<Filter>(*this);
+    makeWorld();
+    Engine::addHook(FrameStage::AfterFixedUpdate, [] { World2D::get().step(Time::fixedDeltaTime()); });
+    Engine::addResetHook([] { World2D::get().reset(); });
+}
+
+void World2D::makeWorld() {
+    world_ = std::make_unique<b2World>(toB2(settings_.gravity));
+    world_->SetContactListener(listener_.get());
+    world_->SetContactFilter(filter_.get());
+}
+
+void World2D::applyGravity() { world_->SetGravity(toB2(settings_.gravity)); }
+
+void World2D::refilterAll() {
+    for (Body2DState* b : bodies_)
+        for (Collider2DState* c : b->colliders)
+            if (c->fixture) c->fixture->Refilter();
+}
+
+void World2D::reset() {
+    for (Collider2DState* s : pending_) s->pending = false;
+    pending_.clear();
+    rebind_.clear();
+    for (Body2DState* b : bodies_) {
+        for (Collider2DState* c : b->colliders) {
+            c->fixture = nullptr;
+            c->body = nullptr;
+            c->ownsBody = false;
+            c->built = false;
+        }
+        if (b->rb) b->rb->body_ = nullptr;
+        delete b;
+    }
+    bodies_.clear();
+    events_.clear();
+    begun_.clear();
+    pairs_.clear();
+    pairsNext_.clear();
+    massDirty_ = false;
+    settings_ = Settings2D{};
+    world_.reset();  // frees its bodies and contacts without calling the listener
+    makeWorld();
+}
+
+Body2DState* World2D::newBody(Transform& t, Rigidbody2D* rb) {
+    auto* b = new Body2DState();
+    b->rb = rb;
+    b->transform = &t;
+    b->watch.refresh(t);
+    b->pose = rigidOf(b->watch.world);
+    if (!finite(b->pose.p) || !finite(b->pose.angle)) {
+        Log::warning("Physics2D: '" + t.gameObject().name() + "' has a non-finite position; its body starts at the origin");
+        b->pose = {};
+    }
+    b2BodyDef def;
+    def.position = toB2(b->pose.p);
+    def.angle = b->pose.angle;
+    def.userData.pointer = reinterpret_cast<std::uintptr_t>(b);
+    if (rb) {
+        def.type = toB2(rb->bodyType_);
+        def.linearVelocity = toB2(rb->velocity_);
+        def.angularVelocity = rb->angularVelocity_ * kDeg2Rad;
+        def.linearDamping = rb->drag_;
+        def.angularDamping = rb->angularDrag_;
+        def.gravityScale = rb->gravityScale_;
+        def.fixedRotation = rb->freezeRotation_;
+        def.enabled = rb->simulated_;
+    } else {
+        def.type = b2_staticBody;
+    }
+    b->body = world_->CreateBody(&def);
+    b->lastXf = b->body->GetTransform();
+    b->index = bodies_.size();
+    bodies_.push_back(b);
+    return b;
+}
+
+void World2D::deleteBody(Body2DState* b) {
+    for (Collider2DState* c : b->colliders) {
+        destroyFixture(*c);
+        c->body = nullptr;
+        c->ownsBody = false;
+    }
+    b->colliders.clear();
+    world_->DestroyBody(b->body);
+    std::size_t i = b->index;
+    bodies_[i] = bodies_.back();
+    bodies_[i]->index = i;
+    bodies_.pop_back();
+    delete b;
+}
+
+void World2D::addBody(Rigidbody2D& rb) {
+    if (rb.body_) return;
+    for (Component* c : rb.gameObject().components()) {
+        auto* other = dynamic_cast<Rigidbody2D*>(c);
+        if (other && other != &rb && other->body_) {
+            Log::error("Physics2D: '" + rb.gameObject().name() + "' already has a Rigidbody2D; the second one is ignored");
+            return;
+        }
+    }
+    Body2DState* b = newBody(rb.transform(), &rb);
+    rb.body_ = b;
+    b->massDirty = true;
+    massDirty_ = true;
+    // Colliders of the object and of the children that now belong to this body.
+    for (Collider2D* c : rb.gameObject().getComponentsInChildren<Collider2D>(false))
+        if (c->state().live) markPending(c->state());
+}
+
+void World2D::removeBody(Rigidbody2D& rb) {
+    Body2DState* b = rb.body_;
+    if (!b) return;
+    rb.velocity_ = fromB2(b->body->GetLinearVelocity());
+    rb.angularVelocity_ = b->body->GetAngularVelocity() * kRad2Deg;
+    std::vector<Collider2DState*> orphans = b->colliders;
+    rb.body_ = nullptr;
+    b->rb = nullptr;
+    deleteBody(b);
+    for (Collider2DState* c : orphans)
+        if (c->live) markPending(*c);
+}
+
+void World2D::colliderEnabled(Collider2D& c) {
+    Collider2DState& s = c.state();
+    s.live = true;
+    markPending(s);
+}
+
+void World2D::colliderDisabled(Collider2D& c) {
+    Collider2DState& s = c.state();
+    s.live = false;
+    unbind(s);
+}
+
+void World2D::forget(Collider2DState& s) {
+    s.live = false;
+    unbind(s);
+    if (s.pending) {
+        pending_.erase(std::remove(pending_.begin(), pending_.end(), &s), pending_.end());
+        s.pending = false;
+    }
+    rebind_.erase(std::remove(rebind_.begin(), rebind_.end(), &s), rebind_.end());
+}
+
+void World2D::markPending(Collider2DState& s) {
+    if (s.pending) return;
+    s.pending = true;
+    pending_.push_back(&s);
+}
+
+Body2DState* World2D::nearestBody(Collider2D& c) {
+    for (const Transform* t = &c.transform(); t; t = t->parent())
+        for (Component* comp : t->gameObject().components())
+            if (auto* rb = dynamic_cast<Rigidbody2D*>(comp))
+                if (rb->body_) return rb->body_;
+    return nullptr;
+}
+
+void World2D::destroyFixture(Collider2DState& s) {
+    if (!s.fixture) return;
+    s.body->body->DestroyFixture(s.fixture);
+    s.fixture = nullptr;
+    s.body->massDirty = true;
+    massDirty_ = true;
+}
+
+void World2D::unbind(Collider2DState& s) {
+    if (!s.body) return;
+    Body2DState* b = s.body;
+    destroyFixture(s);
+    b->colliders.erase(std::remove(b->colliders.begin(), b->colliders.end(), &s), b->colliders.end());
+    s.body = nullptr;
+    s.built = false;
+    if (s.ownsBody) {
+        s.ownsBody = false;
+        deleteBody(b);
+    }
+}
+
+void World2D::bind(Collider2DState& s, Body2DState* target) {
+    Collider2D& c = *s.owner;
+    if (!target) {
+        target = newBody(c.transform(), nullptr);
+        s.ownsBody = true;
+    } else {
+        refreshBodyPose(*target);  // the key below is taken against the body's current pose
+    }
+    s.body = target;
+    target->colliders.push_back(&s);
+    s.parentSeen = c.transform().parent();
+    s.layer = c.gameObject().layer();
+    Affine2 m;
+    if (&c.transform() == target->transform) {
+        m = target->watch.world;
+    } else {
+        s.watch.valid = false;
+        s.watch.refresh(c.transform());
+        m = s.watch.world;
+    }
+    rebuildFixture(s, relativeTo(target->pose, m));
+}
+
+void World2D::rebuildFixture(Collider2DState& s, const Affine2& key) {
+    destroyFixture(s);
+    Collider2D& c = *s.owner;
+    s.key = key;
+    s.shape = c.localShape();
+    s.trigger = c.isTrigger;
+    s.friction = c.friction;
+    s.bounciness = c.bounciness;
+    s.built = true;
+    s.body->massDirty = true;
+    massDirty_ = true;
+    if (!finite(key)) return;
+
+    b2PolygonShape poly;
+    b2CircleShape circle;
+    b2Shape* shape = nullptr;
+    const Collider2DShape& ls = s.shape;
+    float len0 = std::sqrt(key.a * key.a + key.c * key.c), len1 = std::sqrt(key.b * key.b + key.d * key.d);
+    if (ls.kind == Collider2DShape::Kind::Box) {
+        Vec2 half = ls.size * 0.5f;
+        if (!finite(half) || !finite(ls.centre)) return;
+        float w = len0 * std::fabs(ls.size.x), h = len1 * std::fabs(ls.size.y);
+        if (!(w >= b2_linearSlop) || !(h >= b2_linearSlop)) return;  // too thin for Box2D
+        Vec2 centre = key.apply(ls.centre);
+        float dot = key.a * key.b + key.c * key.d;
+        if (std::fabs(dot) <= 1e-4f * len0 * len1) {
+            poly.SetAsBox(w * 0.5f, h * 0.5f, toB2(centre), std::atan2(key.c, key.a));
+        } else {  // a skewed parent scale: the box becomes a parallelogram
+            float det = std::fabs(key.a * key.d - key.b * key.c) * std::fabs(ls.size.x * ls.size.y);
+            if (!(det >= b2_linearSlop * b2_linearSlop * 4)) return;
+            b2Vec2 pts[4];
+            const Vec2 corners[4] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
+            for (int i = 0; i < 4; ++i) pts[i] = toB2(key.apply(ls.centre + corners[i]));
+            poly.Set(pts, 4);
+        }
+        shape = &poly;
+    } else {
+        float r = std::fabs(ls.radius) * std::max(len0, len1);
+        if (!finite(r) || !(r > 0) || !finite(ls.centre)) return;
+        circle.m_p = toB2(key.apply(ls.centre));
+        circle.m_radius = r;
+        shape = &circle;
+    }
+    b2FixtureDef def;
+    def.shape = shape;
+    def.density = s.trigger ? 0.0f : 1.0f;  // mass is set per body; density only places the centre
+    def.friction = std::max(0.0f, finite(s.friction) ? s.friction : 0.0f);
+    def.restitution = std::max(0.0f, finite(s.bounciness) ? s.bounciness : 0.0f);
+    def.isSensor = s.trigger;
+    def.userData.pointer = reinterpret_cast<std::uintptr_t>(&s);
+    s.fixture = s.body->body->CreateFixture(&def);
+}
+
+void World2D::applyMass(Body2DState& b) {
+    b.massDirty = false;
+    if (!b.rb || b.body->GetType() != b2_dynamicBody) return;
+    b.body->ResetMassData();  // centre from the non-trigger shapes at density 1
+    b2MassData md;
+    b.body->GetMassData(&md);
+    const float m = b.rb->mass_;
+    b2MassData out;
+    out.mass = m;
+    if (md.mass > 0) {
+        float arm = b2Dot(md.center, md.center);
+        float centred = std::max(md.I - md.mass * arm, 0.0f);
+        out.center = md.center;
+        out.I = centred * (m / md.mass) + m * arm;
+    } else {
+        out.center = b2Vec2(0, 0);
+        out.I = m / 6.0f;  // a unit square's
+    }
+    setMassSafely(b.body, out);
+}
+
+void World2D::applyDirtyMasses() {
+    if (!massDirty_) return;
+    massDirty_ = false;
+    for (Body2DState* b : bodies_)
+        if (b->massDirty) applyMass(*b);
+}
+
+void World2D::applyBodySettings(Rigidbody2D& rb) {
+    Body2DState* b = rb.body_;
+    if (!b) return;
+    b2Body* body = b->body;
+    body->SetGravityScale(rb.gravityScale_);
+    body->SetLinearDamping(rb.drag_);
+    body->SetAngularDamping(rb.angularDrag_);
+    if (body->IsFixedRotation() != rb.freezeRotation_) {
+        body->SetFixedRotation(rb.freezeRotation_);
+        applyMass(*b);
+    }
+    if (body->IsEnabled() != rb.simulated_) body->SetEnabled(rb.simulated_);
+}
+
+void World2D::flushPending() {
+    if (pending_.empty()) {
+        applyDirtyMasses();
+        return;
+    }
+    for (int round = 0; round < 4 && !pending_.empty(); ++round) {
+        pendingScratch_.swap(pending_);
+        for (Collider2DState* s : pendingScratch_) {
+            s->pending = false;
+            if (!s->live) continue;
+            Body2DState* target = nearestBody(*s->owner);
+            bool same = s->body && (target ? s->body == target : s->ownsBody);
+            if (same) {
+                s->parentSeen = s->owner->transform().parent();
+                continue;
+            }
+            unbind(*s);
+            bind(*s, target);
+        }
+        pendingScratch_.clear();
+    }
+    applyDirtyMasses();
+}
+
+void World2D::prepare(Body2DState& b) {
+    flushPending();
+    syncBody(b);
+    if (!rebind_.empty()) {
+        for (Collider2DState* s : rebind_) markPending(*s);
+        rebind_.clear();
+        flushPending();
+    }
+    applyDirtyMasses();
+}
+
+bool World2D::refreshBodyPose(Body2DState& b) {
+    if (!b.watch.refresh(*b.transform)) return false;
+    b.recheck = true;
+    Pose2 pose = rigidOf(b.watch.world);
+    if (!finite(pose.p) || !finite(pose.angle)) {
+        Log::warning("Physics2D: '" + b.transform->gameObject().name() +
+                     "' has a non-finite position or rotation; its body stays where it was");
+        return true;
+    }
+    b.pose = pose;
+    const b2Transform& xf = b.body->GetTransform();
+    if (xf.p.x != pose.p.x || xf.p.y != pose.p.y || std::fabs(wrapAngle(xf.q.GetAngle() - pose.angle)) > 1e-7f) {
+        b.body->SetTransform(toB2(pose.p), pose.angle);
+        if (b.body->GetType() != b2_staticBody) b.body->SetAwake(true);
+    }
+    b.lastXf = b.body->GetTransform();
+    return true;
+}
+
+void World2D::syncBody(Body2DState& b) {
+    refreshBodyPose(b);
+    const bool moved = b.recheck;
+    b.recheck = false;
+    for (Collider2DState* s : b.colliders) {
+        Collider2D& c = *s->owner;
+        const Transform& ct = c.transform();
+        int layer = c.gameObject().layer();
+        if (layer != s->layer) {
+            s->layer = layer;
+            if (s->fixture) s->fixture->Refilter();
+        }
+        const bool onBodyObject = &ct == b.transform;
+        if ((s->ownsBody || !onBodyObject) && ct.parent() != s->parentSeen) {
+            rebind_.push_back(s);  // re-parented: its nearest body may be another one now
+            continue;
+        }
+        Affine2 m;
+        if (onBodyObject) {
+            if (!moved && sameInputs(*s)) continue;
+            m = b.watch.world;
+        } else {
+            bool childMoved = s->watch.refresh(ct);
+            if (!moved && !childMoved && sameInputs(*s)) continue;
+            m = s->watch.world;
+        }
+        Affine2 key = relativeTo(b.pose, m);
+        if (!sameInputs(*s) || !nearlySame(key, s->key)) rebuildFixture(*s, key);
+    }
+}
+
+void World2D::syncAll() {
+    flushPending();
+    for (std::size_t i = 0; i < bodies_.size(); ++i) syncBody(*bodies_[i]);
+    if (!rebind_.empty()) {
+        for (Collider2DState* s : rebind_) markPending(*s);
+        rebind_.clear();
+        flushPending();
+    }
+    applyDirtyMasses();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stepping
+
+void World2D::step(float dt) {
+    if (bodies_.empty() && pending_.empty() && events_.empty() && pairs_.empty()) return;
+    if (!(dt > 0) || !finite(dt)) return;
+    syncAll();
+
+    // Position constraints: no velocity along a frozen axis, and the coordinate put back after.
+    for (Body2DState* b : bodies_) {
+        Rigidbody2D* rb = b->rb;
+        if (!rb || (!rb->freezePositionX_ && !rb->freezePositionY_)) continue;
+        b2Vec2 v = b->body->GetLinearVelocity();
+        if (rb->freezePositionX_) v.x = 0;
+        if (rb->freezePositionY_) v.y = 0;
+        b->body->SetLinearVelocity(v);
+        b->frozenPosition = b->body->GetPosition();
+    }
+
+    begun_.clear();
+    world_->Step(dt, settings_.velocityIterations, settings_.positionIterations);
+
+    for (Body2DState* b : bodies_) {
+        Rigidbody2D* rb = b->rb;
+        if (!rb || (!rb->freezePositionX_ && !rb->freezePositionY_)) continue;
+        b2Vec2 p = b->body->GetPosition(), v = b->body->GetLinearVelocity();
+        if (rb->freezePositionX_) p.x = b->frozenPosition.x, v.x = 0;
+        if (rb->freezePositionY_) p.y = b->frozenPosition.y, v.y = 0;
+        if (p.x != b->body->GetPosition().x || p.y != b->body->GetPosition().y) b->body->SetTransform(p, b->body->GetAngle());
+        b->body->SetLinearVelocity(v);
+    }
+
+    writeBack();
+    trackTriggers();
+    collectStays();
+    dispatch();
+}
+
+void World2D::writeBack() {
+    for (Body2DState* b : bodies_) {
+        if (!b->rb || b->body->GetType() == b2_staticBody || !b->body->IsEnabled()) continue;
+        const b2Transform& xf = b->body->GetTransform();
+        if (xf.p.x == b->lastXf.p.x && xf.p.y == b->lastXf.p.y && xf.q.s == b->lastXf.q.s && xf.q.c == b->lastXf.q.c)
+            continue;
+        Transform& t = *b->transform;
+        Vec3 pos = t.position();
+        t.setPosition(Vec3{xf.p.x, xf.p.y, pos.z});
+        float angle = xf.q.GetAngle();
+        if (xf.q.s != b->lastXf.q.s || xf.q.c != b->lastXf.q.c) {
+            // Turn the world rotation about z by the difference, which keeps any mirroring of the object.
+            float current = rigidOf(b->watch.world).angle;
+            float delta = wrapAngle(angle - current);
+            if (std::fabs(delta) > 0) t.setRotation(Quat::angleAxis(delta * kRad2Deg, Vec3::forward()) * t.rotation());
+        }
+        b->lastXf = xf;
+        b->watch.refresh(t);
+        b->pose = {fromB2(xf.p), angle};
+    }
+}
+
+void World2D::onBeginContact(b2Contact* c) {
+    Collider2DState* sa = stateOf(c->GetFixtureA());
+    Collider2DState* sb = stateOf(c->GetFixtureB());
+    PhysicsEvent2D e;
+    e.kind = PhysicsEvent2D::Kind::CollisionEnter;
+    e.a = sa->owner;
+    e.b = sb->owner;
+    e.velocityA = fromB2(c->GetFixtureA()->GetBody()->GetLinearVelocity());
+    e.velocityB = fromB2(c->GetFixtureB()->GetBody()->GetLinearVelocity());
+    b2WorldManifold wm;
+    c->GetWorldManifold(&wm);
+    e.normal = fromB2(wm.normal);
+    e.pointCount = std::min(c->GetManifold()->pointCount, Collision2D::kMaxContacts);
+    for (int i = 0; i < e.pointCount; ++i) e.points[i] = {fromB2(wm.points[i]), e.normal, wm.separations[i]};
+    events_.push_back(e);
+    begun_.push_back(c);
+}
+
+void World2D::onEndContact(b2Contact* c) {
+    PhysicsEvent2D e;
+    e.kind = PhysicsEvent2D::Kind::CollisionExit;
+    e.a = stateOf(c->GetFixtureA())->owner;
+    e.b = stateOf(c->GetFixtureB())->owner;
+    events_.push_back(e);
+}
+
+void World2D::trackTriggers() {
+    pairsNext_.clear();
+    for (Body2DState* b : bodies_) {
+        if (!b->body->IsEnabled()) continue;
+        for (Collider2DState* s : b->colliders) {
+            b2Fixture* f = s->fixture;
+            if (!f || !f->IsSensor()) continue;
+            const b2Transform& xf = b->body->GetTransform();
+            queryAABB(*world_, f->GetAABB(0), [&](b2Fixture* other) {
+                if (other->GetBody() == f->GetBody()) return true;
+                Collider2DState* o = stateOf(other);
+                if (!layersCollide(s->layer, o->layer)) return true;
+                if (!shapesOverlap(*f->GetShape(), xf, *other->GetShape(), other->GetBody()->GetTransform())) return true;
+                TriggerPair p;
+                if (s->id < o->id) {
+                    p.ka = s->id, p.kb = o->id, p.a = s->owner, p.b = o->owner;
+                } else {
+                    p.ka = o->id, p.kb = s->id, p.a = o->owner, p.b = s->owner;
+                }
+                pairsNext_.push_back(p);
+                return true;
+            });
+        }
+    }
+    std::sort(pairsNext_.begin(), pairsNext_.end());
+    pairsNext_.erase(std::unique(pairsNext_.begin(), pairsNext_.end(),
+                                 [](const TriggerPair& x, const TriggerPair& y) { return x.sameAs(y); }),
+                     pairsNext_.end());
+
+    auto emit = [&](PhysicsEvent2D::Kind k, const TriggerPair& p) {
+        PhysicsEvent2D e;
+        e.kind = k;
+        e.a = p.a;
+        e.b = p.b;
+        events_.push_back(e);
+    };
+    std::size_t i = 0, j = 0;
+    while (i < pairs_.size() || j < pairsNext_.size()) {
+        if (j == pairsNext_.size() || (i < pairs_.size() && pairs_[i] < pairsNext_[j])) {
+            emit(PhysicsEvent2D::Kind::TriggerExit, pairs_[i++]);
+        } else if (i == pairs_.size() || pairsNext_[j] < pairs_[i]) {
+            emit(PhysicsEvent2D::Kind::TriggerEnter, pairsNext_[j++]);
+        } else {
+            emit(PhysicsEvent2D::Kind::TriggerStay, pairsNext_[j]);
+            ++i, ++j;
+        }
+    }
+    pairs_.swap(pairsNext_);
+}
+
+void World2D::collectStays() {
+    std::sort(begun_.begin(), begun_.end());
+    for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
+        if (!c->IsTouching() || !c->IsEnabled()) continue;
+        if (std::binary_search(begun_.begin(), begun_.end(), c)) continue;
+        PhysicsEvent2D e;
+        e.kind = PhysicsEvent2D::Kind::CollisionStay;
+        e.a = stateOf(c->GetFixtureA())->owner;
+        e.b = stateOf(c->GetFixtureB())->owner;
+        e.velocityA = fromB2(c->GetFixtureA()->GetBody()->GetLinearVelocity());
+        e.velocityB = fromB2(c->GetFixtureB()->GetBody()->GetLinearVelocity());
+        b2WorldManifold wm;
+        c->GetWorldManifold(&wm);
+        e.normal = fromB2(wm.normal);
+        e.pointCount = std::min(c->GetManifold()->pointCount, Collision2D::kMaxContacts);
+        for (int i = 0; i < e.pointCount; ++i) e.points[i] = {fromB2(wm.points[i]), e.normal, wm.separations[i]};
+        events_.push_back(e);
+    }
+    begun_.clear();
+}
+
+void World2D::dispatch() {
+    if (events_.empty() || dispatchingNow_) return;
+    dispatchingNow_ = true;
+    dispatching_.swap(events_);  // events raised by the callbacks wait for the next step
+    for (const PhysicsEvent2D& e : dispatching_) {
+        deliver(e, true);
+        deliver(e, false);
+    }
+    dispatching_.clear();
+    dispatchingNow_ = false;
+}
+
+void World2D::deliver(const PhysicsEvent2D& e, bool toA) {
+    const Ref<Collider2D>& selfRef = toA ? e.a : e.b;
+    const Ref<Collider2D>& otherRef = toA ? e.b : e.a;
+    Collider2D* self = selfRef.get();
+    Collider2D* other = otherRef.get();
+    if (!self || !other) return;
+
+    receivers_.clear();
+    GameObject& own = self->gameObject();
+    if (own.activeInHierarchy())
+        for (Component* c : own.components()) receivers_.emplace_back(c);
+    Rigidbody2D* selfBody = self->attachedRigidbody();
+    if (selfBody && &selfBody->gameObject() != &own && selfBody->gameObject().activeInHierarchy())
+        for (Component* c : selfBody->gameObject().components()) receivers_.emplace_back(c);
+    if (receivers_.empty()) return;
+
+    const bool trigger = isTriggerKind(e.kind);
+    Collision2D col;
+    if (!trigger) {
+        col.collider = other;
+        col.otherCollider = self;
+        col.rigidbody = other->attachedRigidbody();
+        col.otherRigidbody = selfBody;
+        col.relativeVelocity = toA ? e.velocityB - e.velocityA : e.velocityA - e.velocityB;
+        ContactPoint2D pts[Collision2D::kMaxContacts];
+        for (int i = 0; i < e.pointCount; ++i) {
+            pts[i] = e.points[i];
+            pts[i].normal = toA ? -e.normal : e.normal;
+        }
+        col.setContacts(pts, e.pointCount);
+    }
+    const char* what = callbackName(e.kind);
+    for (std::size_t i = 0; i < receivers_.size(); ++i) {
+        Component* c = receivers_[i].get();
+        if (!c) continue;
+        other = otherRef.get();
+        if (!other || !selfRef.get()) return;  // destroyed by an earlier callback
+        if (!c->gameObject().activeInHierarchy()) continue;
+        try {
+            switch (e.kind) {
+                case PhysicsEvent2D::Kind::CollisionEnter: c->onCollisionEnter2D(col); break;
+                case PhysicsEvent2D::Kind::CollisionStay: c->onCollisionStay2D(col); break;
+                case PhysicsEvent2D::Kind::CollisionExit: c->onCollisionExit2D(col); break;
+                case PhysicsEvent2D::Kind::TriggerEnter: c->onTriggerEnter2D(*other); break;
+                case PhysicsEvent2D::Kind::TriggerStay: c->onTriggerStay2D(*other); break;
+                case PhysicsEvent2D::Kind::TriggerExit: c->onTriggerExit2D(*other); break;
+            }
+        } catch (const std::exception& ex) {
+            Log::error("Exception in " + c->typeName() + "." + what + ": " + ex.what());
+        } catch (...) {
+            Log::error("Exception in " + c->typeName() + "." + what + ": unknown exception");
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+int World2D::overlapShape(const b2Shape& shape, const b2Transform& xf, std::int32_t mask,
+                          std::vector<Collider2D*>* out, Collider2D** first) {
+    syncAll();
+    b2AABB box;
+    shape.ComputeAABB(&box, xf, 0);
+    if (shape.GetType() == b2Shape::e_polygon) {  // the query's own skin is left out
+        b2Vec2 skin(shape.m_radius, shape.m_radius);
+        box.lowerBound += skin;
+        box.upperBound -= skin;
+    }
+    int count = 0;
+    const bool triggers = settings_.queriesHitTriggers;
+    const auto umask = static_cast<std::uint32_t>(mask);
+    queryAABB(*world_, box, [&](b2Fixture* f) {
+        Collider2DState* s = stateOf(f);
+        if (!((umask >> (static_cast<unsigned>(s->layer) & 31u)) & 1u)) return true;
+        if (f->IsSensor() && !triggers) return true;
+        if (!shapesOverlap(shape, xf, *f->GetShape(), f->GetBody()->GetTransform())) return true;
+        ++count;
+        if (out) {
+            out->push_back(s->owner);
+            return true;
+        }
+        if (first) *first = s->owner;
+        return false;
+    });
+    return count;
+}
+
+int World2D::overlapPoint(Vec2 p, std::int32_t mask, std::vector<Collider2D*>* out, Collider2D** first) {
+    syncAll();
+    b2AABB box;
+    box.lowerBound = toB2(p);
+    box.upperBound = toB2(p);
+    int count = 0;
+    const bool triggers = settings_.queriesHitTriggers;
+    const auto umask = static_cast<std::uint32_t>(mask);
+    queryAABB(*world_, box, [&](b2Fixture* f) {
+        Collider2DState* s = stateOf(f);
+        if (!((umask >> (static_cast<unsigned>(s->layer) & 31u)) & 1u)) return true;
+        if (f->IsSensor() && !triggers) return true;
+        if (!f->TestPoint(toB2(p))) return true;
+        ++count;
+        if (out) {
+            out->push_back(s->owner);
+            return true;
+        }
+        if (first) *first = s->owner;
+        return false;
+    });
+    return count;
+}
+
+namespace {
+
+struct CastHit {
+    float t = 0;
+    Vec2 point, normal;
+};
+
+// Where a circle of radius r swept from o along the unit direction d (up to `len`) first touches a
+// fixture. `startInside` decides whether a shape already touching the start counts (at t = 0).
+bool castFixture(const b2Fixture& f, Vec2 o, float r, Vec2 d, float len, bool startInside, CastHit& hit) {
+    const b2Transform& xf = f.GetBody()->GetTransform();
+    if (f.GetType() == b2Shape::e_circle) {
+        const auto& cs = *static_cast<const b2CircleShape*>(f.GetShape());
+        Vec2 c = fromB2(b2Mul(xf, cs.m_p));
+        float R = cs.m_radius;
+        Vec2 m = o - c;
+        float dist = m.length();
+        if (dist <= R + r) {
+            if (!startInside) return false;
+            hit.t = 0;
+            hit.point = dist > R ? c + m * (R / dist) : o;
+            hit.normal = -d;
+            return true;
+        }
+        if (len <= 0) return false;
+        float b = Vec2::dot(m, d), cc = Vec2::dot(m, m) - (R + r) * (R + r);
+        if (b > 0) return false;  // moving away
+        float disc = b * b - cc;
+        if (disc < 0) return false;
+        float t = std::max(0.0f, -b - std::sqrt(disc));
+        if (t > len) return false;
+        Vec2 centre = o + d * t;
+        Vec2 n = (centre - c).normalized();
+        hit.t = t;
+        hit.normal = n;
+        hit.point = c + n * R;
+        return true;
+    }
+    if (f.GetType() != b2Shape::e_polygon) return false;
+    const auto& ps = *static_cast<const b2PolygonShape*>(f.GetShape());
+    const int n = ps.m_count;
+    Vec2 v[b2_maxPolygonVertices], nn[b2_maxPolygonVertices];
+    for (int i = 0; i < n; ++i) {
+        v[i] = fromB2(b2Mul(xf, ps.m_vertices[i]));
+        nn[i] = fromB2(b2Mul(xf.q, ps.m_normals[i]));
+    }
+    // Distance from the start to the polygon.
+    float maxSep = -1e30f;
+    for (int i = 0; i < n; ++i) maxSep = std::max(maxSep, Vec2::dot(nn[i], o - v[i]));
+    Vec2 closest = o;
+    float dist = 0;
+    if (maxSep > 0) {
+        dist = 1e30f;
+        for (int i = 0; i < n; ++i) {
+            Vec2 a = v[i], e = v[(i + 1) % n] - a;
+            float s = math::clamp01(Vec2::dot(o - a, e) / std::max(Vec2::dot(e, e), 1e-20f));
+            Vec2 q = a + e * s;
+            float l = (o - q).length();
+            if (l < dist) dist = l, closest = q;
+        }
+    }
+    if (dist <= r) {
+        if (!startInside) return false;
+        hit.t = 0;
+        hit.point = closest;
+        hit.normal = -d;
+        return true;
+    }
+    if (len <= 0) return false;
+    float best = 1e30f;
+    for (int i = 0; i < n; ++i) {  // faces pushed out by r
+        float denom = Vec2::dot(nn[i], d);
+        if (denom >= 0) continue;
+        float t = (r - Vec2::dot(nn[i], o - v[i])) / denom;
+        if (t < 0 || t >= best) continue;
+        Vec2 x = o + d * t - nn[i] * r;
+        Vec2 a = v[i], e = v[(i + 1) % n] - a;
+        float s = Vec2::dot(x - a, e) / std::max(Vec2::dot(e, e), 1e-20f);
+        if (s < -1e-5f || s > 1 + 1e-5f) continue;
+        best = t;
+        hit.normal = nn[i];
+        hit.point = x;
+    }
+    if (r > 0) {  // the rounded corners
+        for (int i = 0; i < n; ++i) {
+            Vec2 m = o - v[i];
+            float b = Vec2::dot(m, d), cc = Vec2::dot(m, m) - r * r;
+            if (b > 0) continue;
+            float disc = b * b - cc;
+            if (disc < 0) continue;
+            float t = std::max(0.0f, -b - std::sqrt(disc));
+            if (t >= best) continue;
+            best = t;
+            hit.normal = (o + d * t - v[i]).normalized();
+            hit.point = v[i];
+        }
+    }
+    if (best > len) return false;
+    hit.t = best;
+    return true;
+}
+
+}  // namespace
+
+int World2D::cast(Vec2 origin, float radius, Vec2 direction, float distance, std::int32_t mask,
+                  std::vector<RaycastHit2D>* out, RaycastHit2D* best) {
+    if (!finite(origin) || !finite(direction) || std::isnan(distance) || !finite(radius) || radius < 0) {
+        Log::error("Physics2D: a cast with a non-finite origin, direction or distance, or a negative radius, is refused");
+        return 0;
+    }
+    syncAll();
+    Vec2 d = direction.normalized();
+    float len = std::min(std::max(distance, 0.0f), Physics2D::kMaxCastDistance);
+    if (d == Vec2{}) len = 0;
+    Vec2 end = origin + d * len;
+    b2AABB box;
+    box.lowerBound = b2Vec2(std::min(origin.x, end.x) - radius, std::min(origin.y, end.y) - radius);
+    box.upperBound = b2Vec2(std::max(origin.x, end.x) + radius, std::max(origin.y, end.y) + radius);
+    const bool triggers = settings_.queriesHitTriggers;
+    const bool startInside = settings_.queriesStartInColliders;
+    const auto umask = static_cast<std::uint32_t>(mask);
+    int count = 0;
+    float bestT = 1e30f;
+    std::uint64_t bestId = 0;
+    std::size_t base = out ? out->size() : 0;
+    queryAABB(*world_, box, [&](b2Fixture* f) {
+        Collider2DState* s = stateOf(f);
+        if (!((umask >> (static_cast<unsigned>(s->layer) & 31u)) & 1u)) return true;
+        if (f->IsSensor() && !triggers) return true;
+        CastHit h;
+        if (!castFixture(*f, origin, radius, d, len, startInside, h)) return true;
+        RaycastHit2D r;
+        r.collider = s->owner;
+        r.point = h.point;
+        r.normal = h.normal;
+        r.centroid = origin + d * h.t;
+        r.distance = h.t;
+        r.fraction = len > 0 ? h.t / len : 0;
+        ++count;
+        if (out) {
+            out->push_back(r);
+        } else if (best && (h.t < bestT || (h.t == bestT && s->id < bestId))) {
+            bestT = h.t;
+            bestId = s->id;
+            *best = r;
+        }
+        return true;
+    });
+    if (out) {
+        std::sort(out->begin() + static_cast<std::ptrdiff_t>(base), out->end(), [](const RaycastHit2D& x, const RaycastHit2D& y) {
+            if (x.distance != y.distance) return x.distance < y.distance;
+            return x.collider.get()->state().id < y.collider.get()->state().id;
+        });
+    }
+    return count;
+}
+
+std::size_t World2D::bodyCount() {
+    flushPending();
+    return bodies_.size();
+}
+
+std::size_t World2D::colliderCount() {
+    flushPending();
+    std::size_t n = 0;
+    for (Body2DState* b : bodies_)
+        for (Collider2DState* c : b->colliders)
+            if (c->fixture) ++n;
+    return n;
+}
+
+}  // namespace eng::detail

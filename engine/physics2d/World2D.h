@@ -1,0 +1,198 @@
+#pragma once
+// Private to engine/physics2d: the Box2D world behind Physics2D, Rigidbody2D and the colliders.
+// This is the area's one adapter header; it is not installed for game code.
+//
+// Bookkeeping: every b2Body has a Body2DState (a Rigidbody2D's body, or the static body of a
+// collider that has no Rigidbody2D above it); every collider component has a Collider2DState with
+// its b2Fixture (null while the collider is not in the world or its shape is degenerate). Colliders
+// are bound to bodies lazily: enabling a collider or a Rigidbody2D queues the colliders concerned,
+// and the queue is flushed before any query, step or Rigidbody2D call that depends on it.
+//
+// Transforms: each state watches its transform (the local values of a root object, the world
+// values of a child) and compares them with what the world last saw; a change teleports the body
+// or rebuilds the fixture. Everything here runs on the main thread and never inside b2World::Step
+// except the contact callbacks, which only queue events.
+#include <box2d/b2_distance.h>
+#include <box2d/box2d.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "engine/physics2d/Collider2D.h"
+#include "engine/physics2d/Collision2D.h"
+#include "engine/physics2d/Physics2D.h"
+#include "engine/physics2d/Rigidbody2D.h"
+
+namespace eng::detail {
+
+// x' = a x + b y + tx;  y' = c x + d y + ty  (the x-y part of a transform's local-to-world map).
+struct Affine2 {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    Vec2 apply(Vec2 p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty}; }
+    bool operator==(const Affine2&) const = default;
+};
+
+struct Pose2 {
+    Vec2 p;
+    float angle = 0;  // radians
+};
+
+// Watches one transform for changes made by code.
+struct TransformWatch {
+    Vec3 localPosition;
+    Quat localRotation;
+    Vec3 localScale;
+    const Transform* parent = nullptr;
+    bool valid = false;
+    Affine2 world;
+    // Re-reads the transform; true when its x-y placement differs from the last read.
+    bool refresh(const Transform& t);
+};
+
+struct Body2DState;
+
+struct Collider2DState {
+    Collider2D* owner = nullptr;
+    std::uint64_t id = 0;           // stable for the component's lifetime (orders trigger pairs)
+    Body2DState* body = nullptr;
+    b2Fixture* fixture = nullptr;
+    bool live = false;              // between onEnable and onDisable
+    bool pending = false;           // queued for (re)binding
+    bool ownsBody = false;          // `body` is this collider's own static body
+    const Transform* parentSeen = nullptr;
+    TransformWatch watch;           // for a collider on another object than its body's
+    // What the current fixture was built from.
+    Affine2 key;                    // collider-object space -> body space
+    Collider2DShape shape;
+    bool trigger = false;
+    float friction = 0, bounciness = 0;
+    bool built = false;
+    int layer = 0;
+};
+
+struct Body2DState {
+    b2Body* body = nullptr;
+    Rigidbody2D* rb = nullptr;      // null: a bare collider's static body
+    Transform* transform = nullptr;
+    TransformWatch watch;
+    Pose2 pose;                     // the rigid part of watch.world
+    std::vector<Collider2DState*> colliders;
+    std::size_t index = 0;          // in World2D::bodies_
+    bool massDirty = false;
+    bool recheck = false;           // moved since its colliders were last checked
+    b2Transform lastXf;             // the body's Box2D transform after the last sync or write-back
+    b2Vec2 frozenPosition;          // for position constraints, taken before the step
+};
+
+struct PhysicsEvent2D {
+    enum class Kind : std::uint8_t { CollisionEnter, CollisionStay, CollisionExit, TriggerEnter, TriggerStay, TriggerExit };
+    Kind kind = Kind::CollisionEnter;
+    Ref<Collider2D> a, b;
+    Vec2 velocityA, velocityB;
+    Vec2 normal;  // from a towards b
+    ContactPoint2D points[Collision2D::kMaxContacts]{};
+    int pointCount = 0;
+};
+
+struct TriggerPair {
+    std::uint64_t ka = 0, kb = 0;  // ka < kb
+    Ref<Collider2D> a, b;
+    bool operator<(const TriggerPair& o) const { return ka != o.ka ? ka < o.ka : kb < o.kb; }
+    bool sameAs(const TriggerPair& o) const { return ka == o.ka && kb == o.kb; }
+};
+
+struct Settings2D {
+    Vec2 gravity{0, -9.81f};
+    bool queriesHitTriggers = true;
+    bool queriesStartInColliders = true;
+    int velocityIterations = 8;
+    int positionIterations = 3;
+    std::array<std::uint32_t, 32> masks{};
+    Settings2D() { masks.fill(0xffffffffu); }
+};
+
+class World2D {
+public:
+    static World2D& get();
+
+    Settings2D& settings() { return settings_; }
+    void applyGravity();
+    void refilterAll();
+    bool layersCollide(int a, int b) const { return (settings_.masks[static_cast<unsigned>(a) & 31u] >> (static_cast<unsigned>(b) & 31u)) & 1u; }
+
+    // Components.
+    void addBody(Rigidbody2D& rb);
+    void removeBody(Rigidbody2D& rb);
+    void colliderEnabled(Collider2D& c);
+    void colliderDisabled(Collider2D& c);
+    void forget(Collider2DState& s);  // the component is being deleted
+    // Flushes pending bindings and syncs one body with its transform (for Rigidbody2D calls).
+    void prepare(Body2DState& b);
+    void applyMass(Body2DState& b);
+    void applyBodySettings(Rigidbody2D& rb);
+
+    // The world.
+    void flushPending();
+    void syncAll();
+    void step(float dt);
+    void reset();
+
+    // Queries (sync first). `out` may be null (first result only, in `first`).
+    int overlapShape(const b2Shape& shape, const b2Transform& xf, std::int32_t mask, std::vector<Collider2D*>* out,
+                     Collider2D** first);
+    int overlapPoint(Vec2 p, std::int32_t mask, std::vector<Collider2D*>* out, Collider2D** first);
+    int cast(Vec2 origin, float radius, Vec2 direction, float distance, std::int32_t mask,
+             std::vector<RaycastHit2D>* out, RaycastHit2D* best);
+
+    std::size_t bodyCount();
+    std::size_t colliderCount();
+
+    // Box2D callbacks (inside Step, or inside fixture/body removal).
+    void onBeginContact(b2Contact* c);
+    void onEndContact(b2Contact* c);
+
+    static Collider2DState* stateOf(const b2Fixture* f) {
+        return reinterpret_cast<Collider2DState*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+    }
+
+private:
+    World2D();
+    void makeWorld();
+    Body2DState* newBody(Transform& t, Rigidbody2D* rb);
+    void deleteBody(Body2DState* b);
+    Body2DState* nearestBody(Collider2D& c);
+    void bind(Collider2DState& s, Body2DState* target);
+    void unbind(Collider2DState& s);
+    void destroyFixture(Collider2DState& s);
+    void rebuildFixture(Collider2DState& s, const Affine2& key);
+    void markPending(Collider2DState& s);
+    bool refreshBodyPose(Body2DState& b);
+    void syncBody(Body2DState& b);
+    void applyDirtyMasses();
+    void writeBack();
+    void trackTriggers();
+    void collectStays();
+    void dispatch();
+    void deliver(const PhysicsEvent2D& e, bool toA);
+
+    Settings2D settings_;
+    std::unique_ptr<b2World> world_;
+    std::unique_ptr<b2ContactListener> listener_;
+    std::unique_ptr<b2ContactFilter> filter_;
+    std::vector<Body2DState*> bodies_;
+    std::vector<Collider2DState*> pending_, pendingScratch_;
+    std::vector<Collider2DState*> rebind_;
+    bool massDirty_ = false;
+    std::vector<PhysicsEvent2D> events_, dispatching_;
+    std::vector<b2Contact*> begun_;
+    std::vector<TriggerPair> pairs_, pairsNext_;
+    std::vector<Ref<Component>> receivers_;
+    bool dispatchingNow_ = false;
+};
+
+}  // namespace eng::detail
