@@ -499,17 +499,7 @@ struct SocketIoClient::Impl : std::enable_shared_from_this<Impl> {
         if (!stopped && options.reconnection && !isDisposed) scheduleReconnect();
     }
 
-    std::chrono::milliseconds backoff(int attempt) {
-        double ms = static_cast<double>(options.reconnectionDelay.count()) * std::pow(2.0, std::min(attempt, 30));
-        double jitter = std::clamp(options.randomizationFactor, 0.0, 1.0);
-        if (jitter > 0) {
-            double r = rng.range(0.0f, 1.0f);
-            double deviation = std::floor(r * jitter * ms);
-            ms = (static_cast<int>(std::floor(r * 10)) & 1) == 0 ? ms - deviation : ms + deviation;
-        }
-        ms = std::min(ms, static_cast<double>(options.reconnectionDelayMax.count()));
-        return std::chrono::milliseconds(static_cast<std::int64_t>(std::max(ms, 0.0)));
-    }
+    std::chrono::milliseconds backoff(int attempt) { return options.reconnectDelay(attempt, rng.range(0.0f, 1.0f)); }
 
     void scheduleReconnect() {
         if (options.reconnectionAttempts > 0 && attempts >= options.reconnectionAttempts) {

@@ -42,6 +42,11 @@ struct SocketIoOptions {
     std::chrono::milliseconds reconnectionDelayMax{5000};
     double randomizationFactor = 0.5;
     std::size_t maxPacketSize = 1u << 20;  // received packets above this are skipped
+
+    // The wait before reconnection attempt `attempt` (0 for the first), given a random number
+    // in [0, 1]: reconnectionDelay * 2^attempt, moved by up to ±randomizationFactor of itself
+    // (down when floor(random * 10) is even, up when odd), at most reconnectionDelayMax.
+    std::chrono::milliseconds reconnectDelay(int attempt, double random01) const;
 };
 
 struct SocketIoEvent {

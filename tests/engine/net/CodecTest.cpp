@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/net/SocketIoClient.h"
 #include "engine/net/SocketIoPacket.h"
 #include "engine/net/Utf8.h"
 
@@ -162,4 +163,36 @@ TEST(Utf8Text, ReplacesEachMaximalInvalidSequence) {
         EXPECT_TRUE(isValidUtf8(toValidUtf8(c.in)));
         EXPECT_EQ(isValidUtf8(c.in), c.in == c.out) << c.in;
     }
+}
+
+TEST(SocketIoReconnect, DelayDoublesFromOneToFiveSecondsWithHalfJitter) {
+    SocketIoOptions o;  // 1 s, 5 s, 0.5: the defaults
+    struct Case {
+        int attempt;
+        double random;
+        long long ms;
+    } cases[] = {
+        {0, 0.0, 1000},   // no deviation
+        {0, 0.05, 975},   // floor(0.5) = 0, even: down by floor(0.05 * 0.5 * 1000)
+        {0, 0.15, 1075},  // floor(1.5) = 1, odd: up
+        {0, 0.99, 1495},  // odd: up by almost half
+        {0, 0.8, 600},    // even: down
+        {1, 0.0, 2000},   {2, 0.0, 4000},
+        {2, 0.15, 4300},  {3, 0.0, 5000},  // 8 s is capped
+        {3, 0.8, 4800},   // capped after the jitter: 8000 - 3200
+        {40, 0.5, 5000},  // no overflow for long outages
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(o.reconnectDelay(c.attempt, c.random).count(), c.ms) << c.attempt << " " << c.random;
+    o.randomizationFactor = 0;
+    EXPECT_EQ(o.reconnectDelay(1, 0.99).count(), 2000);
+    // Every delay stays within half of the doubled delay, and within the cap.
+    SocketIoOptions d;
+    for (int a = 0; a < 6; ++a)
+        for (double r = 0; r <= 1.0; r += 0.01) {
+            double base = std::min(1000.0 * (1 << a), 1e9);
+            auto ms = static_cast<double>(d.reconnectDelay(a, r).count());
+            EXPECT_LE(ms, 5000);
+            EXPECT_GE(ms, std::min(base * 0.5, 5000.0) - 1);
+        }
 }

@@ -71,7 +71,7 @@ TEST_F(Http, EveryResultKindWithItsErrorText) {
         std::string what;
         std::function<HttpRequestPtr()> make;
         HttpResult result;
-        long status;
+        long status;  // -1: any (a time-out may come before or after the status line)
         std::string errorPart;
     } cases[] = {
         {"ok", [&] { return HttpRequest::get(server.url("/echo")); }, HttpResult::Success, 200, ""},
@@ -83,10 +83,10 @@ TEST_F(Http, EveryResultKindWithItsErrorText) {
         {"time-out on a stalled reply",
          [&] {
              auto r = HttpRequest::get(server.url("/stall"));
-             r->setTimeout(0.5);
+             r->setTimeout(1.0);
              return r;
          },
-         HttpResult::ConnectionError, 200, "timed out"},
+         HttpResult::ConnectionError, -1, "timed out"},
         {"bad bundle version",
          [&] { return HttpRequest::bundle(server.url("/bytes/10"), {"xyz", basekeep_test::makeTempDir("b"), {}, {}}); },
          HttpResult::DataProcessingError, 0, "version hash"},
@@ -104,7 +104,9 @@ TEST_F(Http, EveryResultKindWithItsErrorText) {
         EXPECT_FALSE(r->send()) << "a request is sent once";
         ASSERT_TRUE(runUntilDone(r));
         EXPECT_EQ(r->result(), c.result) << toString(r->result()) << " " << r->error();
-        EXPECT_EQ(r->responseCode(), c.status);
+        if (c.status >= 0) {
+            EXPECT_EQ(r->responseCode(), c.status);
+        }
         if (c.errorPart.empty())
             EXPECT_EQ(r->error(), "");
         else

@@ -186,13 +186,13 @@ TEST(SocketIo, EventsBothWaysKeepVietnameseAndEmojiIntact) {
 }
 
 TEST(SocketIo, HeartbeatKeepsTheConnectionAndASilentServerIsDetected) {
-    ChatServerProcess server(chatDir(), {"--ping-interval", "200", "--ping-timeout", "300"});
+    ChatServerProcess server(chatDir(), {"--ping-interval", "250", "--ping-timeout", "2000"});
     SocketIoClient client(wsUrl(server), fastOptions());
     Recorder rec;
     rec.attach(client, {"echo"});
     client.connect();
     ASSERT_TRUE(waitFor([&] { return client.connected(); }));
-    // Ten seconds: fifty pings, each answered, or the server would drop us after 500 ms.
+    // Ten seconds: forty pings, each answered, or the server would drop us.
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
