@@ -144,8 +144,13 @@ void Graphics::draw(const Texture& texture, const gfx::Quad& q) {
         fy = !fy;
     }
     int flip = (fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0);
-    SDL_RenderCopyExF(ren(renderer_), t, q.srcW > 0 && q.srcH > 0 ? &src : nullptr, &dst, q.angle, &centre,
-                      static_cast<SDL_RendererFlip>(flip));
+    const SDL_Rect* from = q.srcW > 0 && q.srcH > 0 ? &src : nullptr;
+    if (flip == 0 && q.angle == 0) {
+        // The plain copy: the software renderer's rotating path builds a temporary surface per call.
+        SDL_RenderCopyF(ren(renderer_), t, from, &dst);
+        return;
+    }
+    SDL_RenderCopyExF(ren(renderer_), t, from, &dst, q.angle, &centre, static_cast<SDL_RendererFlip>(flip));
 }
 
 void Graphics::fillRect(float x, float y, float w, float h, gfx::Color c) {

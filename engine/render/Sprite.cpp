@@ -82,7 +82,12 @@ const Sprite* SpriteCache::get(std::string_view name) {
         bool svg = endsWith(*path, ".svg");
         SDL_Surface* surf = nullptr;
         int srcW = 0, srcH = 0;
-        if (svg) {
+        // SDL_image leaks its parse result when the text is no SVG at all: look before handing it over.
+        bool looksSvg = !svg || std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()).find("<svg") !=
+                                    std::string_view::npos;
+        if (!looksSvg) {
+            IMG_SetError("no <svg> element");
+        } else if (svg) {
             SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
             surf = IMG_LoadSizedSVG_RW(rw, 0, 0);
             SDL_RWclose(rw);

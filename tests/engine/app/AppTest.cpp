@@ -7,8 +7,14 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include <SDL.h>
+
 #include "engine/app/Application.h"
+#include "engine/base/Paths.h"
+#include "engine/core/Core.h"
+#include "engine/input/Input.h"
 #include "engine/render/Image.h"
+#include "engine/services/SettingsStore.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -128,7 +134,11 @@ TEST(App, OpensAWindowOnARealDisplay) {
     if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     fs::path dir = basekeep_test::makeTempDir("app_window");
     // A real X display: the test runner's dummy driver must not leak into the game.
-    std::string prefix = "env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x800x24' ";
+    // The system's GL and D-Bus libraries keep memory to the end of the process; a sanitizer build
+    // of the game must not count that as ours (the headless runs above still check for leaks).
+    std::string prefix = "env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER SDL_AUDIODRIVER=dummy "
+                         "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
+                         "xvfb-run -a -s '-screen 0 1280x800x24' ";
     int rc = runGame("--frames 30 --screenshot '" + (dir / "win.png").string() + "' --data-dir '" + (dir / "data").string() + "'",
                      dir / "w.log", prefix);
     ASSERT_EQ(rc, 0) << slurp(dir / "w.log");
@@ -138,4 +148,87 @@ TEST(App, OpensAWindowOnARealDisplay) {
     EXPECT_EQ(img->width, 1280);
     EXPECT_EQ(img->height, 720);
     EXPECT_GT(img->distinctColours(), 16u);
+}
+
+namespace {
+
+// Records what the application tells components.
+class AppProbe : public eng::Component {
+public:
+    static inline std::vector<std::string> events;
+    static void describe(eng::TypeBuilder<AppProbe>&) {}
+    void onApplicationFocus(bool focus) override { events.push_back(focus ? "focus" : "blur"); }
+    void onApplicationQuit() override {
+        events.push_back("quit");
+        eng::SettingsStore::get().setInt("quitSeen", 1);
+    }
+    void update() override {
+        if (eng::Input::getMouseButtonDown(0)) {
+            eng::Vec2 p = eng::Input::mousePosition();
+            events.push_back("press " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)));
+        }
+        if (eng::Input::getKeyDown(eng::KeyCode::Escape)) events.push_back("back");
+        if (eng::Input::getKeyUp(eng::KeyCode::Escape)) events.push_back("back up");
+    }
+};
+
+void push(SDL_Event e) { SDL_PushEvent(&e); }
+
+}  // namespace
+
+TEST(App, WindowEventsReachTheGameAndClosingQuitsInOrder) {
+    fs::path dir = basekeep_test::makeTempDir("app_events");
+    fs::create_directories(dir / "assets/scenes");
+    std::ofstream(dir / "assets/build.json") << R"({"scenes": ["Probe"], "first": "Probe"})";
+    std::ofstream(dir / "assets/scenes/Probe.json")
+        << R"({"objects": [{"name": "probe", "components": [{"type": "AppProbe"}]}]})";
+    eng::registerComponent<AppProbe>("AppProbe");
+    eng::SettingsStore::resetForTests(dir / "data");
+    AppProbe::events.clear();
+
+    eng::AppOptions o;
+    o.width = 320;
+    o.height = 200;
+    o.assetsDir = dir / "assets";
+    o.dataDir = dir / "data";
+    o.screenshot = dir / "last.png";
+    eng::Application app(o);
+    ASSERT_TRUE(app.start());
+    EXPECT_FALSE(eng::Application::isHeadless());
+    ASSERT_TRUE(app.step());
+
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 10;
+    e.button.y = 20;  // from the top in the window
+    push(e);
+    e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    push(e);
+    ASSERT_TRUE(app.step());
+    e = {};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    push(e);
+    ASSERT_TRUE(app.step());
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    push(e);
+    ASSERT_TRUE(app.step());
+    e = {};
+    e.type = SDL_QUIT;
+    push(e);
+    EXPECT_FALSE(app.step()) << "closing the window ends the run after that frame";
+    EXPECT_EQ(app.finish(), 0);
+
+    std::vector<std::string> want = {"press 10,179", "back", "blur", "back up", "focus", "quit"};
+    EXPECT_EQ(AppProbe::events, want);
+    eng::SettingsStore::reload();
+    EXPECT_EQ(eng::SettingsStore::get().getInt("quitSeen"), 1) << "settings are saved on an orderly quit";
+    auto last = eng::Image::load(dir / "last.png");
+    ASSERT_TRUE(last) << "the window's last frame is kept too";
+    EXPECT_EQ(last->width, 320);
+    eng::SettingsStore::resetForTests({});
+    eng::Paths::setAssetsRoot(BASEKEEP_SOURCE_ASSETS);
 }
