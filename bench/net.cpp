@@ -111,6 +111,7 @@ void SocketIoRoundTrip_Ours(benchmark::State& state) {
     auto c = connectedClient(w);
     eng::SocketIoClient* client = c.get();
     std::atomic<int> left{0};
+    double total = 0;
     c->on("echo", [&](const eng::SocketIoEvent&) {
         if (--left > 0) client->emit("echo", left.load());
         else w.bump();
@@ -121,20 +122,22 @@ void SocketIoRoundTrip_Ours(benchmark::State& state) {
         auto start = std::chrono::steady_clock::now();
         c->emit("echo", kRoundTrips);
         if (!w.waitFor(before + 1)) state.SkipWithError("no echo");
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += s;
+        state.SetIterationTime(s);
     }
-    state.counters["rtt_us"] = benchmark::Counter(static_cast<double>(kRoundTrips) * state.iterations() * 1e-6,
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["rtt_us"] = total * 1e6 / (static_cast<double>(kRoundTrips) * static_cast<double>(state.iterations()));
 }
 
 void SocketIoRoundTrip_Reference(benchmark::State& state) {
+    double total = 0;
     for (auto _ : state) {
         double s = reference("roundtrip", kRoundTrips);
         if (s <= 0) state.SkipWithError("reference client failed");
+        total += s;
         state.SetIterationTime(s);
     }
-    state.counters["rtt_us"] = benchmark::Counter(static_cast<double>(kRoundTrips) * state.iterations() * 1e-6,
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["rtt_us"] = total * 1e6 / (static_cast<double>(kRoundTrips) * static_cast<double>(state.iterations()));
 }
 
 std::string downloadUrl() {
