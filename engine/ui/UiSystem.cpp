@@ -1,0 +1,294 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/Core.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextInput.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UiInternal.h"
+#include "engine/ui/UiPainter.h"
+
+namespace eng {
+
+namespace {
+
+struct State {
+    bool installed = false;
+    HookId beginHook = 0;
+    HookId resetHook = 0;
+    std::uint64_t overlay = 0;
+    UiPainter painter;
+    std::vector<Canvas*> sorted;
+    std::size_t drawn = 0;
+    std::int64_t layoutFrame = -1;
+};
+
+State& st() {
+    static State s;
+    return s;
+}
+
+// Canvases that draw on their own (roots, and nested ones that override sorting), back to front.
+const std::vector<Canvas*>& sortedCanvases() {
+    State& s = st();
+    s.sorted.clear();
+    for (Canvas* c : Canvas::allCanvases())
+        if (c->alive() && c->isActiveAndEnabled() && (c->overrideSorting || c->isRootCanvas())) s.sorted.push_back(c);
+    // Insertion sort: few canvases, stable, no allocation.
+    for (std::size_t i = 1; i < s.sorted.size(); ++i) {
+        for (std::size_t j = i; j > 0; --j) {
+            Canvas* a = s.sorted[j - 1];
+            Canvas* b = s.sorted[j];
+            std::int32_t oa = a->effectiveSortingOrder(), ob = b->effectiveSortingOrder();
+            if (oa < ob || (oa == ob && a->enableSequence() <= b->enableSequence())) break;
+            std::swap(s.sorted[j - 1], s.sorted[j]);
+        }
+    }
+    return s.sorted;
+}
+
+// ---- placement ----
+
+void placeChildren(Transform& parent, const Rect& parentRect) {
+    for (Transform* child : parent.children()) {
+        GameObject& g = child->gameObject();
+        if (!g.activeInHierarchy()) continue;
+        RectTransform* rt = g.getComponent<RectTransform>();
+        if (rt) {
+            rt->applyWithParent(parentRect);
+            placeChildren(*child, rt->rect());
+        } else {
+            placeChildren(*child, Rect{});
+        }
+    }
+}
+
+// ---- drawing ----
+
+struct DrawState {
+    float alpha = 1;
+};
+
+// The state a canvas starts from: the groups above it (for a nested canvas).
+float groupAlphaAbove(GameObject& g) {
+    float alpha = 1;
+    for (Transform* t = g.transform().parent(); t; t = t->parent()) {
+        for (Component* c : t->gameObject().components()) {
+            auto* cg = dynamic_cast<CanvasGroup*>(c);
+            if (!cg || !cg->alive() || !cg->enabled()) continue;
+            alpha *= cg->alpha;
+            if (cg->ignoreParentGroups) return alpha;
+        }
+    }
+    return alpha;
+}
+
+bool blocksAbove(GameObject& g) {
+    for (Transform* t = g.transform().parent(); t; t = t->parent()) {
+        for (Component* c : t->gameObject().components()) {
+            auto* cg = dynamic_cast<CanvasGroup*>(c);
+            if (!cg || !cg->alive() || !cg->enabled()) continue;
+            if (!cg->blocksRaycasts) return false;
+            if (cg->ignoreParentGroups) return true;
+        }
+    }
+    return true;
+}
+
+void drawNode(GameObject& g, DrawState state, bool canvasRoot) {
+    if (!g.activeInHierarchy()) return;
+    State& s = st();
+    RectTransform* rt = nullptr;
+    InputField* field = nullptr;
+    const auto& comps = g.components();
+    for (Component* c : comps) {
+        if (!c->alive()) continue;
+        if (auto* r = dynamic_cast<RectTransform*>(c)) {
+            rt = r;
+        } else if (auto* cv = dynamic_cast<Canvas*>(c)) {
+            if (!canvasRoot && cv->enabled() && cv->overrideSorting) return;  // draws at its own order
+        } else if (auto* cg = dynamic_cast<CanvasGroup*>(c)) {
+            if (cg->enabled()) state.alpha = cg->ignoreParentGroups ? cg->alpha : state.alpha * cg->alpha;
+        } else if (auto* sel = dynamic_cast<Selectable*>(c)) {
+            if (sel->enabled()) sel->updateTint();
+            if (auto* f = dynamic_cast<InputField*>(sel); f && f->isFocused()) field = f;
+        }
+    }
+    if (rt) {
+        for (std::size_t i = 0; i < comps.size(); ++i) {
+            Component* c = comps[i];
+            if (!c->alive() || !c->enabled()) continue;
+            auto* gr = dynamic_cast<Graphic*>(c);
+            if (!gr) continue;
+            float a = state.alpha * gr->crossFadeAlpha();
+            if (a <= 0) continue;
+            Color tint = gr->stateTint();
+            tint.a *= a;
+            gr->draw(s.painter, *rt, tint);
+            ++s.drawn;
+        }
+        if (field) field->drawCaret(s.painter, Color{1, 1, 1, state.alpha});
+    }
+    bool clip = rt && rt->clipsChildren();
+    if (clip) s.painter.pushClip(rt->screenRect());
+    // By index: drawing does not change the hierarchy, but a graphic's code might.
+    const auto& kids = g.transform().children();
+    for (std::size_t i = 0; i < kids.size(); ++i) drawNode(kids[i]->gameObject(), state, false);
+    if (clip) s.painter.popClip();
+}
+
+// ---- presses ----
+
+struct HitState {
+    bool blocks = true;
+    bool clipped = false;
+    Rect clip;
+};
+
+void hitNode(GameObject& g, Vec2 p, HitState state, bool canvasRoot, std::vector<GameObject*>& out) {
+    if (!g.activeInHierarchy()) return;
+    RectTransform* rt = nullptr;
+    const auto& comps = g.components();
+    for (Component* c : comps) {
+        if (!c->alive()) continue;
+        if (auto* r = dynamic_cast<RectTransform*>(c)) {
+            rt = r;
+        } else if (auto* cv = dynamic_cast<Canvas*>(c)) {
+            if (!canvasRoot && cv->enabled() && cv->overrideSorting) return;
+        } else if (auto* cg = dynamic_cast<CanvasGroup*>(c)) {
+            if (cg->enabled()) state.blocks = cg->ignoreParentGroups ? cg->blocksRaycasts : state.blocks && cg->blocksRaycasts;
+        }
+    }
+    if (rt && state.blocks && (!state.clipped || state.clip.contains(p))) {
+        for (Component* c : comps) {
+            if (!c->alive() || !c->enabled()) continue;
+            auto* gr = dynamic_cast<Graphic*>(c);
+            if (gr && gr->raycastTarget && gr->raycast(p)) {
+                out.push_back(&g);
+                break;
+            }
+        }
+    }
+    if (rt && rt->clipsChildren()) {
+        Rect r = rt->screenRect();
+        if (!r.contains(p)) return;  // nothing below can be hit
+        if (state.clipped) {
+            float x0 = std::max(r.xMin(), state.clip.xMin()), y0 = std::max(r.yMin(), state.clip.yMin());
+            float x1 = std::min(r.xMax(), state.clip.xMax()), y1 = std::min(r.yMax(), state.clip.yMax());
+            r = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+        }
+        state.clipped = true;
+        state.clip = r;
+    }
+    const auto& kids = g.transform().children();
+    for (std::size_t i = 0; i < kids.size(); ++i) hitNode(kids[i]->gameObject(), p, state, false, out);
+}
+
+}  // namespace
+
+namespace detail {
+
+void uiRaycastAll(Vec2 p, std::vector<GameObject*>& out) {
+    out.clear();
+    State& s = st();
+    if (s.layoutFrame != static_cast<std::int64_t>(Time::frameCount())) UiSystem::updateLayout();
+    for (Canvas* c : sortedCanvases()) {
+        HitState h;
+        if (!c->isRootCanvas()) h.blocks = blocksAbove(c->gameObject());
+        hitNode(c->gameObject(), p, h, true, out);
+    }
+    std::reverse(out.begin(), out.end());
+}
+
+}  // namespace detail
+
+void UiSystem::updateLayout() {
+    State& s = st();
+    s.layoutFrame = static_cast<std::int64_t>(Time::frameCount());
+    for (Canvas* c : Canvas::allCanvases()) {
+        if (!c->alive() || !c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
+        c->refresh();
+        RectTransform* rt = c->getComponent<RectTransform>();
+        if (!rt) continue;
+        placeChildren(c->transform(), rt->rect());
+        LayoutUtility::rebuild(*rt);
+        placeChildren(c->transform(), rt->rect());
+    }
+}
+
+void UiSystem::render(Graphics& graphics) {
+    State& s = st();
+    updateLayout();
+    s.drawn = 0;
+    s.painter.begin(graphics);
+    for (Canvas* c : sortedCanvases()) {
+        DrawState d;
+        if (!c->isRootCanvas()) d.alpha = groupAlphaAbove(c->gameObject());
+        drawNode(c->gameObject(), d, true);
+    }
+    s.painter.end();
+}
+
+std::size_t UiSystem::drawnGraphics() { return st().drawn; }
+
+void UiSystem::install() {
+    State& s = st();
+    if (s.installed) return;
+    s.installed = true;
+    s.beginHook = Engine::addHook(FrameStage::BeginFrame, [] { EventSystem::process(); });
+    s.overlay = RenderSystem::addOverlay([](Graphics& g) { UiSystem::render(g); });
+    if (!s.resetHook) s.resetHook = Engine::addResetHook([] {
+        EventSystem::reset();
+        TextInput::clear();
+        TextInput::stop();
+    });
+}
+
+void UiSystem::uninstall() {
+    State& s = st();
+    if (!s.installed) return;
+    s.installed = false;
+    Engine::removeHook(s.beginHook);
+    RenderSystem::removeOverlay(s.overlay);
+    s.beginHook = 0;
+    s.overlay = 0;
+}
+
+void registerUiTypes() {
+    registerComponent<RectTransform>("RectTransform");
+    registerComponent<Canvas>("Canvas");
+    registerComponent<CanvasScaler>("CanvasScaler");
+    registerComponent<CanvasGroup>("CanvasGroup");
+    registerComponent<RectMask2D>("RectMask2D");
+    registerComponent<UIImage>("Image");
+    registerComponent<Text>("Text");
+    registerComponent<RichText>("RichText");
+    registerComponent<Button>("Button");
+    registerComponent<Toggle>("Toggle");
+    registerComponent<ToggleGroup>("ToggleGroup");
+    registerComponent<Slider>("Slider");
+    registerComponent<ScrollRect>("ScrollRect");
+    registerComponent<InputField>("InputField");
+    registerComponent<HorizontalLayoutGroup>("HorizontalLayoutGroup");
+    registerComponent<VerticalLayoutGroup>("VerticalLayoutGroup");
+    registerComponent<GridLayoutGroup>("GridLayoutGroup");
+    registerComponent<ContentSizeFitter>("ContentSizeFitter");
+    registerComponent<LayoutElement>("LayoutElement");
+    UiSystem::install();
+}
+
+}  // namespace eng

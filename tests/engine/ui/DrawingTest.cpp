@@ -1,0 +1,186 @@
+// What the UI draws on a headless device: canvas and sibling order, group alpha, fill methods,
+// clipping and text.
+#include <memory>
+#include <string>
+
+#include "engine/render/Graphics.h"
+#include "engine/render/RenderSystem.h"
+#include "tests/engine/ui/UiTestSupport.h"
+
+using namespace eng;
+using uitest::UiTest;
+
+namespace {
+
+constexpr int kW = 320, kH = 240;
+
+class DrawingTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        GraphicsOptions o;
+        o.headless = true;
+        o.width = kW;
+        o.height = kH;
+        graphics = Graphics::create(o);
+        ASSERT_TRUE(graphics);
+        Screen::setSize(kW, kH);
+    }
+    void TearDown() override {
+        UiTest::TearDown();
+        graphics.reset();
+    }
+    // One frame drawn the way the render system draws it (world, then overlays).
+    Image draw() {
+        RenderSystem::renderFrame(*graphics);
+        return graphics->readPixels();
+    }
+    // The pixel at a screen point (origin bottom-left).
+    static Pixel at(const Image& img, int x, int y) { return img.at(x, kH - 1 - y); }
+
+    std::unique_ptr<Graphics> graphics;
+};
+
+const Pixel kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kGreen{0, 255, 0, 255},
+    kWhite{255, 255, 255, 255};
+
+}  // namespace
+
+TEST_F(DrawingTest, CanvasesBySortingOrderThenSiblingsInOrder) {
+    GameObject& front = makeCanvas(0, "Front");
+    image("red", front, {0, 0}, {100, 100}).color = Color::red();
+    image("blue", front, {50, 0}, {100, 100}).color = Color::blue();
+    GameObject& back = makeCanvas(-1, "Back");  // created later, drawn first
+    UIImage& green = image("green", back, {0, 0}, {0, 0});
+    green.getComponent<RectTransform>()->setAnchors({0, 0}, {1, 1});
+    green.color = Color::green();
+
+    Image img = draw();
+    EXPECT_EQ(at(img, 130, 120), kRed);
+    EXPECT_EQ(at(img, 185, 120), kBlue) << "the later sibling is on top";
+    EXPECT_EQ(at(img, 240, 120), kBlue);
+    EXPECT_EQ(at(img, 20, 20), kGreen);
+
+    back.getComponent<Canvas>()->sortingOrder = 1;
+    img = draw();
+    EXPECT_EQ(at(img, 130, 120), kGreen);
+}
+
+TEST_F(DrawingTest, GroupAlphaMultipliesAndDisabledOrInactiveDrawNothing) {
+    GameObject& canvas = makeCanvas();
+    GameObject& group = element("group", canvas, {-80, 0}, {60, 60});
+    group.addComponent<CanvasGroup>()->alpha = 0.5f;
+    image("half", group, {0, 0}, {60, 60});
+    UIImage& off = image("disabled", canvas, {0, 0}, {60, 60});
+    off.setEnabled(false);
+    image("inactive", canvas, {80, 0}, {60, 60}).gameObject().setActive(false);
+    UIImage& tinted = image("tinted", canvas, {0, 80}, {60, 40});
+    tinted.color = Color{1, 1, 1, 0.25f};
+
+    Image img = draw();
+    Pixel half = at(img, 80, 120);
+    EXPECT_NEAR(half.r, 128, 2);
+    EXPECT_EQ(half.r, half.g);
+    EXPECT_EQ(at(img, 160, 120), kBlack);
+    EXPECT_EQ(at(img, 240, 120), kBlack);
+    EXPECT_NEAR(at(img, 160, 200).r, 64, 2);
+    EXPECT_EQ(UiSystem::drawnGraphics(), 2u);
+}
+
+TEST_F(DrawingTest, FilledImagesDrawTheirShare) {
+    struct Row {
+        const char* what;
+        FillMethod method;
+        int origin;
+        bool clockwise;
+        float amount;
+        std::vector<std::pair<int, int>> filled, empty;  // screen points
+    };
+    // The image covers x 110..210, y 70..170 (centre 160, 120).
+    const Row rows[] = {
+        {"horizontal from the left", FillMethod::Horizontal, 0, true, 0.5f, {{130, 120}}, {{190, 120}}},
+        {"horizontal from the right", FillMethod::Horizontal, 1, true, 0.5f, {{190, 120}}, {{130, 120}}},
+        {"vertical from the bottom", FillMethod::Vertical, 0, true, 0.25f, {{160, 80}}, {{160, 110}, {160, 160}}},
+        {"radial 360 from the top, clockwise", FillMethod::Radial360, 2, true, 0.25f, {{185, 145}},
+         {{135, 145}, {185, 95}, {135, 95}}},
+        {"radial 360 from the top, counter-clockwise", FillMethod::Radial360, 2, false, 0.25f, {{135, 145}},
+         {{185, 145}, {135, 95}}},
+        {"radial 360 three quarters", FillMethod::Radial360, 0, true, 0.75f, {{135, 95}, {135, 145}, {185, 145}},
+         {{185, 95}}},
+        {"radial 90 from the bottom-left corner", FillMethod::Radial90, 0, true, 0.5f, {{120, 160}}, {{200, 80}}},
+        {"radial 180 from the bottom edge", FillMethod::Radial180, 0, true, 0.5f, {{130, 100}}, {{190, 100}}},
+        {"nothing", FillMethod::Radial360, 0, true, 0, {}, {{160, 120}, {130, 100}}},
+    };
+    GameObject& canvas = makeCanvas();
+    UIImage& img = image("cover", canvas, {0, 0}, {100, 100});
+    img.type = ImageType::Filled;
+    for (const Row& r : rows) {
+        img.fillMethod = r.method;
+        img.fillOrigin = r.origin;
+        img.fillClockwise = r.clockwise;
+        img.setFillAmount(r.amount);
+        Image pic = draw();
+        for (auto [x, y] : r.filled) EXPECT_EQ(at(pic, x, y), kWhite) << r.what << " at " << x << "," << y;
+        for (auto [x, y] : r.empty) EXPECT_EQ(at(pic, x, y), kBlack) << r.what << " at " << x << "," << y;
+    }
+}
+
+TEST_F(DrawingTest, MasksAndScrollViewsClipTheirChildren) {
+    GameObject& canvas = makeCanvas();
+    UIImage& view = image("viewport", canvas, {0, 0}, {100, 100});
+    view.color = Color{0, 0, 0, 0};
+    auto* scroll = view.gameObject().addComponent<ScrollRect>();
+    UIImage& row = image("row", view.gameObject(), {0, 0}, {300, 40});
+    row.color = Color::red();
+    scroll->content = row.getComponent<RectTransform>();
+
+    Image img = draw();
+    EXPECT_EQ(at(img, 160, 120), kRed);
+    EXPECT_EQ(at(img, 60, 120), kBlack) << "outside the viewport";
+    EXPECT_EQ(at(img, 209, 120), kRed);
+    EXPECT_EQ(at(img, 211, 120), kBlack);
+
+    scroll->setEnabled(false);  // nothing clips any more
+    img = draw();
+    EXPECT_EQ(at(img, 60, 120), kRed);
+}
+
+TEST_F(DrawingTest, TextDrawsVietnameseAndIsRasterisedOnlyWhenItChanges) {
+    GameObject& canvas = makeCanvas();
+    GameObject& holder = element("label", canvas, {0, 0}, {300, 60});
+    auto* text = holder.addComponent<Text>();
+    text->color = Color::white();
+    text->fontSize = 20;
+    text->alignment = TextAnchor::MiddleCenter;
+    text->text = "Việt";
+    float shortWidth = text->preferredWidth();
+    text->text = "Tiếng Việt có dấu";
+    float longWidth = text->preferredWidth();
+    EXPECT_GT(shortWidth, 10);
+    EXPECT_GT(longWidth, shortWidth * 2);
+    EXPECT_GT(text->preferredHeight(), 15);
+
+    Image img = draw();
+    std::size_t ink = 0;
+    for (int y = 90; y < 150; ++y)
+        for (int x = 10; x < 310; ++x) ink += at(img, x, y) == kBlack ? 0 : 1;
+    EXPECT_GT(ink, 200u);
+    EXPECT_EQ(at(img, 5, 5), kBlack) << "nothing outside the label";
+
+    std::uint64_t before = TextBase::rasterizations();
+    for (int i = 0; i < 3; ++i) draw();
+    holder.transform().setLocalScale({1.5f, 1.5f, 1});  // zooming stretches the cached picture
+    draw();
+    EXPECT_EQ(TextBase::rasterizations(), before);
+    text->text = "Xin chào";
+    draw();
+    EXPECT_EQ(TextBase::rasterizations(), before + 1);
+
+    // Wrapping: a narrow label breaks the words over lines and grows taller.
+    holder.transform().setLocalScale({1, 1, 1});
+    float oneLine = text->preferredHeight();
+    holder.getComponent<RectTransform>()->setSizeDelta({40, 60});
+    EXPECT_GT(text->preferredHeight(), oneLine * 1.8f);
+    text->horizontalOverflow = HorizontalWrapMode::Overflow;
+    EXPECT_EQ(text->preferredHeight(), oneLine);
+}
