@@ -4,6 +4,8 @@
 
 #include "engine/app/Application.h"
 #include "engine/base/Paths.h"
+#include "engine/fx/FxTypes.h"
+#include "engine/physics2d/Physics2D.h"
 #include "engine/physics3d/Collider3D.h"
 #include "game/GameRegistry.h"
 
@@ -19,7 +21,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc > 0) eng::Paths::setExecutable(argv[0]);
+    // The engine areas' components (render and audio register themselves in the Application).
+    eng::registerPhysics2DTypes();
     eng::registerPhysics3DComponents();
+    eng::registerFxTypes();
     registerGameTypes();
     eng::Application app(*options);
     return app.run();
