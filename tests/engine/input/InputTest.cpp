@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Core.h"
 #include "engine/input/Input.h"
 
 using namespace eng;
@@ -183,4 +184,53 @@ TEST_F(InputTest, ScrollCountsForOneFrame) {
     EXPECT_EQ(Input::getAxisRaw("No Such Axis"), 0.0f);
     Input::update();
     EXPECT_EQ(Input::getAxisRaw("Mouse ScrollWheel"), 0.0f);
+}
+
+namespace {
+
+// Counts what one frame's callbacks see of a press.
+class PressProbe : public Component {
+public:
+    int fixedSteps = 0, fixedSeen = 0, updateSeen = 0, lateSeen = 0, touchBegan = 0;
+    static void describe(TypeBuilder<PressProbe>&) {}
+    void fixedUpdate() override {
+        ++fixedSteps;
+        fixedSeen += Input::getMouseButtonDown(0);
+    }
+    void update() override {
+        updateSeen += Input::getMouseButtonDown(0);
+        touchBegan += Input::touchCount() > 0 && Input::getTouch(0).phase == TouchPhase::Began;
+    }
+    void lateUpdate() override { lateSeen += Input::getKeyDown(KeyCode::Escape); }
+};
+
+}  // namespace
+
+TEST_F(InputTest, TheFrameLoopSamplesOnceSoEveryStepOfTheFrameSeesThePress) {
+    Engine::reset();
+    Input::install();
+    Input::install();  // once only
+    auto* probe = GameObject::create("probe").addComponent<PressProbe>();
+    Time::setFixedDeltaTime(0.02f);
+    Engine::runFrame(0.05f);
+    int before = probe->fixedSteps;
+    Input::injectMouseButton(0, true, 5, 5);
+    Input::injectKeyDown(KeyCode::Escape);
+    Engine::runFrame(0.05f);  // several fixed steps owed
+    int steps = probe->fixedSteps - before;
+    ASSERT_GE(steps, 2);
+    EXPECT_EQ(probe->fixedSeen, steps);
+    EXPECT_EQ(probe->updateSeen, 1);
+    EXPECT_EQ(probe->lateSeen, 1);
+    EXPECT_EQ(probe->touchBegan, 1);
+    Engine::runFrames(3, 0.05f);
+    EXPECT_EQ(probe->fixedSeen, steps) << "the press belongs to one frame";
+    EXPECT_EQ(probe->updateSeen, 1);
+    EXPECT_EQ(probe->touchBegan, 1);
+    EXPECT_EQ(Input::getTouch(0).phase, TouchPhase::Stationary);
+    Input::uninstall();
+    Input::injectMouseButton(0, false);
+    Engine::runFrame(0.05f);
+    EXPECT_TRUE(Input::getMouseButton(0)) << "not sampled once uninstalled";
+    Engine::reset();
 }
