@@ -136,6 +136,7 @@ struct HttpRequest::Impl {
     char errbuf[CURL_ERROR_SIZE] = {};
     int certChecks = 0;
     bool hookRefused = false;
+    bool freshRetry = false;  // retried once on a new connection (a kept one had died)
     std::string noProxy;
 
     // Bundle mode.
@@ -442,6 +443,7 @@ void configure(HttpRequest::Impl* r) {
     curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, onSslContext);
     curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, r);
+    if (r->freshRetry) curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
     if (r->hook) {
         // The hook only runs on a full handshake of a new connection.
         curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
@@ -698,6 +700,14 @@ void onDone(HttpRequest::Impl* r, CURLcode code) {
         }
         if (r->hookRefused) {
             finish(r, HttpResult::ConnectionError, "the server's certificate was refused by the request's certificate hook");
+            return;
+        }
+        if (isCut(code) && r->statusLine.empty() && r->downloaded == 0 && !r->freshRetry &&
+            r->method != HttpMethod::Post) {
+            // Nothing came back, typically a kept connection the server closed just then: one
+            // more try on a new connection (reads only; a POST may have been taken already).
+            r->freshRetry = true;
+            restartTransfer(r);
             return;
         }
         if (r->isBundle && isCut(code) && r->attemptBytes > 0 && !r->errorBodyToMemory && r->resumes < kMaxResumes) {
