@@ -29,19 +29,26 @@ void Collider2D::describe(TypeBuilder<Collider2D>& t) {
 void Collider2D::onEnable() { detail::World2D::get().colliderEnabled(*this); }
 void Collider2D::onDisable() { detail::World2D::get().colliderDisabled(*this); }
 
+void Collider2D::changed() { detail::World2D::get().markDirty(*state_); }
+void Collider2D::setIsTrigger(bool on) { isTrigger = on, changed(); }
+void Collider2D::setOffset(Vec2 o) { offset = o, changed(); }
+void Collider2D::setFriction(float f) { friction = f, changed(); }
+void Collider2D::setBounciness(float b) { bounciness = b, changed(); }
+void BoxCollider2D::setSize(Vec2 s) { size = s, changed(); }
+void CircleCollider2D::setRadius(float r) { radius = r, changed(); }
+
 Rigidbody2D* Collider2D::attachedRigidbody() const {
-    detail::World2D::get().syncAll();
+    detail::World2D::get().syncOne(*state_);
     return state_->body ? state_->body->rb : nullptr;
 }
 
 bool Collider2D::inWorld() const {
-    detail::World2D::get().syncAll();
+    detail::World2D::get().syncOne(*state_);
     return state_->fixture != nullptr;
 }
 
 Rect Collider2D::bounds() const {
-    detail::World2D& w = detail::World2D::get();
-    w.syncAll();
+    detail::World2D::get().syncOne(*state_);
     const b2Fixture* f = state_->fixture;
     if (!f) {
         Vec3 p = transform().position();
@@ -64,7 +71,7 @@ Rect Collider2D::bounds() const {
 }
 
 bool Collider2D::overlapPoint(Vec2 point) const {
-    detail::World2D::get().syncAll();
+    detail::World2D::get().syncOne(*state_);
     return state_->fixture && state_->fixture->TestPoint(b2Vec2(point.x, point.y));
 }
 

@@ -4,9 +4,13 @@
 //
 // A collider belongs to the body of its object's nearest Rigidbody2D (its own object first, then its
 // parents); with none it gets a static body of its own. An object may carry several colliders, and
-// a body may gather colliders from its children (a compound body). Transforms moved by code, field
-// changes (offset, size, radius, isTrigger, friction, bounciness) and layer changes reach the world
-// before the next query or physics step (see Physics2D.h).
+// a body may gather colliders from its children (a compound body).
+//
+// When changes reach the world: transforms moved by code, and changes made through the setters
+// (setSize, setOffset, setIsTrigger, ...), before the next query; fields written directly (as
+// scene loading and cloning do) at the next physics step or Physics2D::syncTransforms(), and at once
+// for this collider's own calls (bounds, overlapPoint, ...). Checking every collider's fields before
+// every query would cost each query a pass over all of them. Queries read layers as they are now.
 //
 // Scale: the shape follows the transform's world scale. A box's size and offset are scaled per axis
 // (negative scales mirror the offset); a circle's radius is scaled by the larger absolute axis scale.
@@ -49,6 +53,11 @@ public:
     float friction = 0.4f;     // combined with the other collider's as sqrt(a * b)
     float bounciness = 0.0f;   // combined as max(a, b)
 
+    void setIsTrigger(bool on);
+    void setOffset(Vec2 o);
+    void setFriction(float f);
+    void setBounciness(float b);
+
     // The Rigidbody2D whose body holds this collider; null for a collider with a static body of its
     // own, or while the collider is not in the world (disabled, inactive).
     Rigidbody2D* attachedRigidbody() const;
@@ -70,6 +79,9 @@ public:
     // The world's bookkeeping for this collider.
     detail::Collider2DState& state() const { return *state_; }
 
+protected:
+    void changed();  // a setter changed the shape: sync it before the next query
+
 private:
     std::unique_ptr<detail::Collider2DState> state_;
 };
@@ -78,6 +90,7 @@ class BoxCollider2D : public Collider2D {
 public:
     Vec2 size{1, 1};
 
+    void setSize(Vec2 s);
     Collider2DShape localShape() const override;
     static void describe(TypeBuilder<BoxCollider2D>& t);
 };
@@ -86,6 +99,7 @@ class CircleCollider2D : public Collider2D {
 public:
     float radius = 0.5f;
 
+    void setRadius(float r);
     Collider2DShape localShape() const override;
     static void describe(TypeBuilder<CircleCollider2D>& t);
 };

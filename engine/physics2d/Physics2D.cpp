@@ -233,7 +233,7 @@ bool Physics2D::loadSettingsFile(std::string_view assetPath, std::string* error)
     return loadSettings(*text, error);
 }
 
-void Physics2D::syncTransforms() { World2D::get().syncAll(); }
+void Physics2D::syncTransforms() { World2D::get().syncAll(true); }
 
 std::size_t Physics2D::bodyCount() { return World2D::get().bodyCount(); }
 std::size_t Physics2D::colliderCount() { return World2D::get().colliderCount(); }

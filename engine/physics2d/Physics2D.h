@@ -3,9 +3,9 @@
 //
 // Stepping: once per fixed step, right after fixedUpdate (an Engine AfterFixedUpdate hook, installed
 // on first use), the world steps by Time::fixedDeltaTime(). Before the step, and before every query,
-// transforms and collider fields changed by code are pushed to the world, so a query made right
-// after moving an object sees it where it now is. After the step, dynamic and moving kinematic
-// bodies write their position and rotation back to their transforms.
+// transforms moved by code are pushed to the world, so a query made right after moving an object
+// sees it where it now is (for collider fields, see Collider2D.h). After the step, dynamic and
+// moving kinematic bodies write their position and rotation back to their transforms.
 //
 // Callbacks, delivered after the step (queued during it), in the order they arose:
 //   onCollisionEnter2D/Stay2D/Exit2D(const Collision2D&) for touching non-trigger colliders (as Box2D
@@ -96,8 +96,8 @@ public:
     static bool loadSettingsFile(std::string_view assetPath, std::string* error = nullptr);
     static void resetSettings();
 
-    // Pushes transforms and collider changes made by code to the world now (queries and the step
-    // do this by themselves).
+    // Pushes every change made by code to the world now: transforms, collider fields written
+    // directly, layers (the step does this by itself; queries sync transforms and setter changes).
     static void syncTransforms();
 
     // ---- overlap queries ----

@@ -120,6 +120,34 @@ bool shapesOverlap(const b2Shape& sa, const b2Transform& xa, const b2Shape& sb, 
     return out.distance < 10.0f * b2_epsilon;
 }
 
+// Exact overlap of an axis-aligned box with a fixture (separating axes; touching counts).
+bool boxOverlaps(const b2AABB& box, const b2Fixture& f) {
+    const b2Transform& xf = f.GetBody()->GetTransform();
+    if (f.GetType() == b2Shape::e_circle) {
+        const auto& cs = *static_cast<const b2CircleShape*>(f.GetShape());
+        b2Vec2 c = b2Mul(xf, cs.m_p);
+        b2Vec2 q = b2Clamp(c, box.lowerBound, box.upperBound);
+        return b2DistanceSquared(c, q) <= cs.m_radius * cs.m_radius;
+    }
+    const auto& ps = *static_cast<const b2PolygonShape*>(f.GetShape());
+    b2Vec2 v[b2_maxPolygonVertices];
+    b2Vec2 lo(b2_maxFloat, b2_maxFloat), hi(-b2_maxFloat, -b2_maxFloat);
+    for (int i = 0; i < ps.m_count; ++i) {
+        v[i] = b2Mul(xf, ps.m_vertices[i]);
+        lo = b2Min(lo, v[i]);
+        hi = b2Max(hi, v[i]);
+    }
+    if (hi.x < box.lowerBound.x || lo.x > box.upperBound.x || hi.y < box.lowerBound.y || lo.y > box.upperBound.y)
+        return false;
+    b2Vec2 centre = 0.5f * (box.lowerBound + box.upperBound), half = 0.5f * (box.upperBound - box.lowerBound);
+    for (int i = 0; i < ps.m_count; ++i) {
+        b2Vec2 n = b2Mul(xf.q, ps.m_normals[i]);
+        float boxMin = b2Dot(n, centre) - (std::fabs(n.x) * half.x + std::fabs(n.y) * half.y);
+        if (boxMin > b2Dot(n, v[i])) return false;
+    }
+    return true;
+}
+
 template <class F>
 struct QueryFn final : b2QueryCallback {
     explicit QueryFn(F& f) : fn(f) {}
@@ -178,24 +206,11 @@ bool isTriggerKind(PhysicsEvent2D::Kind k) {
 // ---------------------------------------------------------------------------------------------
 // Transform watching
 
-bool TransformWatch::refresh(const Transform& t) {
-    const Transform* p = t.parent();
-    if (!p) {
-        if (valid && parent == nullptr && t.localPosition() == localPosition && t.localRotation() == localRotation &&
-            t.localScale() == localScale)
-            return false;
-        localPosition = t.localPosition();
-        localRotation = t.localRotation();
-        localScale = t.localScale();
-        parent = nullptr;
-        Affine2 m = affineOfRoot(localPosition, localRotation, localScale);
-        bool changed = !valid || !(m == world);
-        world = m;
-        valid = true;
-        return changed;
-    }
-    parent = p;
-    Affine2 m = affineOf(t);
+bool TransformWatch::take(const Transform& t, const Transform* stop) {
+    chain.clear();
+    for (const Transform* x = &t; x && x != stop; x = x->parent())
+        chain.push_back({x, x->parent(), x->localPosition(), x->localRotation(), x->localScale()});
+    Affine2 m = t.parent() ? affineOf(t) : affineOfRoot(t.localPosition(), t.localRotation(), t.localScale());
     bool changed = !valid || !(m == world);
     world = m;
     valid = true;
@@ -242,11 +257,17 @@ void World2D::reset() {
             c->body = nullptr;
             c->ownsBody = false;
             c->built = false;
+            c->hotIndex = kNoIndex;
         }
         if (b->rb) b->rb->body_ = nullptr;
         delete b;
     }
+    for (Collider2DState* c : dirty_) c->dirty = false;
+    dirty_.clear();
     bodies_.clear();
+    hot_.clear();
+    colHot_.clear();
+    childColliders_.clear();
     events_.clear();
     begun_.clear();
     pairs_.clear();
@@ -261,7 +282,7 @@ Body2DState* World2D::newBody(Transform& t, Rigidbody2D* rb) {
     auto* b = new Body2DState();
     b->rb = rb;
     b->transform = &t;
-    b->watch.refresh(t);
+    b->watch.take(t, nullptr);
     b->pose = rigidOf(b->watch.world);
     if (!finite(b->pose.p) || !finite(b->pose.angle)) {
         Log::warning("Physics2D: '" + t.gameObject().name() + "' has a non-finite position; its body starts at the origin");
@@ -287,12 +308,15 @@ Body2DState* World2D::newBody(Transform& t, Rigidbody2D* rb) {
     b->lastXf = b->body->GetTransform();
     b->index = bodies_.size();
     bodies_.push_back(b);
+    hot_.emplace_back();
+    snapBody(*b);
     return b;
 }
 
 void World2D::deleteBody(Body2DState* b) {
     for (Collider2DState* c : b->colliders) {
         destroyFixture(*c);
+        dropHot(*c);
         c->body = nullptr;
         c->ownsBody = false;
     }
@@ -302,6 +326,8 @@ void World2D::deleteBody(Body2DState* b) {
     bodies_[i] = bodies_.back();
     bodies_[i]->index = i;
     bodies_.pop_back();
+    hot_[i] = hot_.back();
+    hot_.pop_back();
     delete b;
 }
 
@@ -339,6 +365,8 @@ void World2D::removeBody(Rigidbody2D& rb) {
 void World2D::colliderEnabled(Collider2D& c) {
     Collider2DState& s = c.state();
     s.live = true;
+    s.transform = &c.transform();
+    s.object = &c.gameObject();
     markPending(s);
 }
 
@@ -365,7 +393,7 @@ void World2D::markPending(Collider2DState& s) {
 }
 
 Body2DState* World2D::nearestBody(Collider2D& c) {
-    for (const Transform* t = &c.transform(); t; t = t->parent())
+    for (const Transform* t = c.state().transform; t; t = t->parent())
         for (Component* comp : t->gameObject().components())
             if (auto* rb = dynamic_cast<Rigidbody2D*>(comp))
                 if (rb->body_) return rb->body_;
@@ -384,6 +412,7 @@ void World2D::unbind(Collider2DState& s) {
     if (!s.body) return;
     Body2DState* b = s.body;
     destroyFixture(s);
+    dropHot(s);
     b->colliders.erase(std::remove(b->colliders.begin(), b->colliders.end(), &s), b->colliders.end());
     s.body = nullptr;
     s.built = false;
@@ -394,23 +423,21 @@ void World2D::unbind(Collider2DState& s) {
 }
 
 void World2D::bind(Collider2DState& s, Body2DState* target) {
-    Collider2D& c = *s.owner;
     if (!target) {
-        target = newBody(c.transform(), nullptr);
+        target = newBody(*s.transform, nullptr);
         s.ownsBody = true;
     } else {
         refreshBodyPose(*target);  // the key below is taken against the body's current pose
     }
     s.body = target;
     target->colliders.push_back(&s);
-    s.parentSeen = c.transform().parent();
-    s.layer = c.gameObject().layer();
+    s.layer = s.object->layer();
     Affine2 m;
-    if (&c.transform() == target->transform) {
+    if (s.transform == target->transform) {
         m = target->watch.world;
     } else {
         s.watch.valid = false;
-        s.watch.refresh(c.transform());
+        s.watch.take(*s.transform, target->transform);
         m = s.watch.world;
     }
     rebuildFixture(s, relativeTo(target->pose, m));
@@ -427,6 +454,20 @@ void World2D::rebuildFixture(Collider2DState& s, const Affine2& key) {
     s.built = true;
     s.body->massDirty = true;
     massDirty_ = true;
+    if (s.hotIndex == kNoIndex) {
+        s.hotIndex = colHot_.size();
+        colHot_.emplace_back();
+        if (s.transform != s.body->transform) childColliders_.push_back(&s);
+    }
+    ColliderHot& h = colHot_[s.hotIndex];
+    h.c = &c;
+    h.s = &s;
+    h.onBodyObject = s.transform == s.body->transform;
+    h.trigger = s.trigger;
+    h.offset = c.offset;
+    h.friction = s.friction;
+    h.bounciness = s.bounciness;
+    h.shape = s.shape;
     if (!finite(key)) return;
 
     b2PolygonShape poly;
@@ -523,10 +564,7 @@ void World2D::flushPending() {
             if (!s->live) continue;
             Body2DState* target = nearestBody(*s->owner);
             bool same = s->body && (target ? s->body == target : s->ownsBody);
-            if (same) {
-                s->parentSeen = s->owner->transform().parent();
-                continue;
-            }
+            if (same) continue;
             unbind(*s);
             bind(*s, target);
         }
@@ -547,7 +585,13 @@ void World2D::prepare(Body2DState& b) {
 }
 
 bool World2D::refreshBodyPose(Body2DState& b) {
-    if (!b.watch.refresh(*b.transform)) return false;
+    TransformWatch::Change change = b.watch.check();
+    if (change == TransformWatch::Change::None) return false;
+    if (change == TransformWatch::Change::Reparented && !b.rb)
+        for (Collider2DState* s : b.colliders) rebind_.push_back(s);  // a body may be above it now
+    bool changed = b.watch.take(*b.transform, nullptr);
+    snapBody(b);
+    if (!changed) return false;
     b.recheck = true;
     Pose2 pose = rigidOf(b.watch.world);
     if (!finite(pose.p) || !finite(pose.angle)) {
@@ -565,40 +609,126 @@ bool World2D::refreshBodyPose(Body2DState& b) {
     return true;
 }
 
+void World2D::snapBody(Body2DState& b) {
+    BodyHot& h = hot_[b.index];
+    const TransformWatch::Link& l = b.watch.chain.front();
+    h.root = b.watch.chain.size() == 1 && l.parent == nullptr ? l.t : nullptr;
+    h.localPosition = l.localPosition;
+    h.localRotation = l.localRotation;
+    h.localScale = l.localScale;
+}
+
+void World2D::syncOne(Collider2DState& s) {
+    syncAll();
+    if (s.body) {
+        syncCollider(*s.body, s, false);
+        if (!rebind_.empty()) syncAll();
+    }
+}
+
+void World2D::markDirty(Collider2DState& s) {
+    if (s.dirty || !s.body) return;
+    s.dirty = true;
+    dirty_.push_back(&s);
+}
+
+void World2D::dropHot(Collider2DState& s) {
+    if (s.dirty) {
+        dirty_.erase(std::remove(dirty_.begin(), dirty_.end(), &s), dirty_.end());
+        s.dirty = false;
+    }
+    if (s.hotIndex == kNoIndex) return;
+    if (!colHot_[s.hotIndex].onBodyObject)
+        childColliders_.erase(std::remove(childColliders_.begin(), childColliders_.end(), &s), childColliders_.end());
+    std::size_t i = s.hotIndex;
+    colHot_[i] = colHot_.back();
+    colHot_[i].s->hotIndex = i;
+    colHot_.pop_back();
+    s.hotIndex = kNoIndex;
+}
+
+void World2D::syncCollider(Body2DState& b, Collider2DState& s, bool bodyMoved) {
+    int layer = s.object->layer();
+    if (layer != s.layer) {
+        s.layer = layer;
+        if (s.fixture) s.fixture->Refilter();
+    }
+    Affine2 m;
+    if (s.transform == b.transform) {
+        if (!bodyMoved && sameInputs(s)) return;
+        m = b.watch.world;
+    } else {
+        TransformWatch::Change change = s.watch.check();
+        if (change == TransformWatch::Change::Reparented) {
+            rebind_.push_back(&s);  // its nearest body may be another one now
+            s.watch.take(*s.transform, b.transform);
+            return;
+        }
+        if (change == TransformWatch::Change::None && !bodyMoved && sameInputs(s)) return;
+        if (change == TransformWatch::Change::Moved || bodyMoved) s.watch.take(*s.transform, b.transform);
+        m = s.watch.world;
+    }
+    Affine2 key = relativeTo(b.pose, m);
+    if (!sameInputs(s) || !nearlySame(key, s.key)) rebuildFixture(s, key);
+}
+
 void World2D::syncBody(Body2DState& b) {
     refreshBodyPose(b);
     const bool moved = b.recheck;
     b.recheck = false;
-    for (Collider2DState* s : b.colliders) {
-        Collider2D& c = *s->owner;
-        const Transform& ct = c.transform();
-        int layer = c.gameObject().layer();
-        if (layer != s->layer) {
-            s->layer = layer;
-            if (s->fixture) s->fixture->Refilter();
-        }
-        const bool onBodyObject = &ct == b.transform;
-        if ((s->ownsBody || !onBodyObject) && ct.parent() != s->parentSeen) {
-            rebind_.push_back(s);  // re-parented: its nearest body may be another one now
-            continue;
-        }
-        Affine2 m;
-        if (onBodyObject) {
-            if (!moved && sameInputs(*s)) continue;
-            m = b.watch.world;
-        } else {
-            bool childMoved = s->watch.refresh(ct);
-            if (!moved && !childMoved && sameInputs(*s)) continue;
-            m = s->watch.world;
-        }
-        Affine2 key = relativeTo(b.pose, m);
-        if (!sameInputs(*s) || !nearlySame(key, s->key)) rebuildFixture(*s, key);
-    }
+    for (Collider2DState* s : b.colliders) syncCollider(b, *s, moved);
 }
 
-void World2D::syncAll() {
+void World2D::syncAll(bool full) {
     flushPending();
-    for (std::size_t i = 0; i < bodies_.size(); ++i) syncBody(*bodies_[i]);
+    // Bodies whose transform chain changed.
+    moved_.clear();
+    for (std::size_t i = 0; i < hot_.size(); ++i) {
+        const BodyHot& h = hot_[i];
+        bool maybe;
+        if (h.root) {
+            const Transform& t = *h.root;
+            maybe = t.parent() != nullptr || !(t.localPosition() == h.localPosition) ||
+                    !(t.localRotation() == h.localRotation) || !(t.localScale() == h.localScale);
+        } else {
+            maybe = bodies_[i]->watch.check() != TransformWatch::Change::None;
+        }
+        if (maybe) moved_.push_back(bodies_[i]);
+    }
+    for (Body2DState* b : moved_) syncBody(*b);
+    // Colliders changed through their setters.
+    if (!dirty_.empty()) {
+        for (std::size_t i = 0; i < dirty_.size(); ++i) {
+            Collider2DState* s = dirty_[i];
+            s->dirty = false;
+            if (s->body) syncCollider(*s->body, *s, false);
+        }
+        dirty_.clear();
+    }
+    // Colliders placed on children of their body's object; with `full`, every collider's fields
+    // and layer too.
+    if (!full) {
+        for (std::size_t j = 0; j < childColliders_.size(); ++j) {
+            Collider2DState& s = *childColliders_[j];
+            syncCollider(*s.body, s, false);
+        }
+    }
+    for (std::size_t j = 0; full && j < colHot_.size(); ++j) {
+        const ColliderHot& h = colHot_[j];
+        const Collider2D& c = *h.c;
+        bool same = c.isTrigger == h.trigger && c.offset == h.offset && c.friction == h.friction &&
+                    c.bounciness == h.bounciness && sameShape(c.localShape(), h.shape);
+        Collider2DState& s = *h.s;
+        if (same && h.onBodyObject) {
+            int layer = s.object->layer();
+            if (layer != s.layer) {
+                s.layer = layer;
+                if (s.fixture) s.fixture->Refilter();
+            }
+            continue;
+        }
+        syncCollider(*s.body, s, false);
+    }
     if (!rebind_.empty()) {
         for (Collider2DState* s : rebind_) markPending(*s);
         rebind_.clear();
@@ -613,7 +743,7 @@ void World2D::syncAll() {
 void World2D::step(float dt) {
     if (bodies_.empty() && pending_.empty() && events_.empty() && pairs_.empty()) return;
     if (!(dt > 0) || !finite(dt)) return;
-    syncAll();
+    syncAll(true);
 
     // Position constraints: no velocity along a frozen axis, and the coordinate put back after.
     for (Body2DState* b : bodies_) {
@@ -662,7 +792,8 @@ void World2D::writeBack() {
             if (std::fabs(delta) > 0) t.setRotation(Quat::angleAxis(delta * kRad2Deg, Vec3::forward()) * t.rotation());
         }
         b->lastXf = xf;
-        b->watch.refresh(t);
+        b->watch.take(t, nullptr);
+        snapBody(*b);
         b->pose = {fromB2(xf.p), angle};
     }
 }
@@ -787,7 +918,7 @@ void World2D::deliver(const PhysicsEvent2D& e, bool toA) {
     GameObject& own = self->gameObject();
     if (own.activeInHierarchy())
         for (Component* c : own.components()) receivers_.emplace_back(c);
-    Rigidbody2D* selfBody = self->attachedRigidbody();
+    Rigidbody2D* selfBody = self->state().body ? self->state().body->rb : nullptr;
     if (selfBody && &selfBody->gameObject() != &own && selfBody->gameObject().activeInHierarchy())
         for (Component* c : selfBody->gameObject().components()) receivers_.emplace_back(c);
     if (receivers_.empty()) return;
@@ -797,7 +928,7 @@ void World2D::deliver(const PhysicsEvent2D& e, bool toA) {
     if (!trigger) {
         col.collider = other;
         col.otherCollider = self;
-        col.rigidbody = other->attachedRigidbody();
+        col.rigidbody = other->state().body ? other->state().body->rb : nullptr;
         col.otherRigidbody = selfBody;
         col.relativeVelocity = toA ? e.velocityB - e.velocityA : e.velocityA - e.velocityB;
         ContactPoint2D pts[Collision2D::kMaxContacts];
@@ -847,11 +978,13 @@ int World2D::overlapShape(const b2Shape& shape, const b2Transform& xf, std::int3
     int count = 0;
     const bool triggers = settings_.queriesHitTriggers;
     const auto umask = static_cast<std::uint32_t>(mask);
+    const bool axisAligned = shape.GetType() == b2Shape::e_polygon && xf.q.s == 0 && xf.q.c == 1;
     queryAABB(*world_, box, [&](b2Fixture* f) {
         Collider2DState* s = stateOf(f);
-        if (!((umask >> (static_cast<unsigned>(s->layer) & 31u)) & 1u)) return true;
+        if (!((umask >> (static_cast<unsigned>(s->object->layer()) & 31u)) & 1u)) return true;
         if (f->IsSensor() && !triggers) return true;
-        if (!shapesOverlap(shape, xf, *f->GetShape(), f->GetBody()->GetTransform())) return true;
+        if (axisAligned ? !boxOverlaps(box, *f) : !shapesOverlap(shape, xf, *f->GetShape(), f->GetBody()->GetTransform()))
+            return true;
         ++count;
         if (out) {
             out->push_back(s->owner);
@@ -873,7 +1006,7 @@ int World2D::overlapPoint(Vec2 p, std::int32_t mask, std::vector<Collider2D*>* o
     const auto umask = static_cast<std::uint32_t>(mask);
     queryAABB(*world_, box, [&](b2Fixture* f) {
         Collider2DState* s = stateOf(f);
-        if (!((umask >> (static_cast<unsigned>(s->layer) & 31u)) & 1u)) return true;
+        if (!((umask >> (static_cast<unsigned>(s->object->layer()) & 31u)) & 1u)) return true;
         if (f->IsSensor() && !triggers) return true;
         if (!f->TestPoint(toB2(p))) return true;
         ++count;
@@ -1014,7 +1147,7 @@ int World2D::cast(Vec2 origin, float radius, Vec2 direction, float distance, std
     std::size_t base = out ? out->size() : 0;
     queryAABB(*world_, box, [&](b2Fixture* f) {
         Collider2DState* s = stateOf(f);
-        if (!((umask >> (static_cast<unsigned>(s->layer) & 31u)) & 1u)) return true;
+        if (!((umask >> (static_cast<unsigned>(s->object->layer()) & 31u)) & 1u)) return true;
         if (f->IsSensor() && !triggers) return true;
         CastHit h;
         if (!castFixture(*f, origin, radius, d, len, startInside, h)) return true;

@@ -42,30 +42,73 @@ struct Pose2 {
     float angle = 0;  // radians
 };
 
-// Watches one transform for changes made by code.
+// Watches one transform for changes made by code: the local values and parents of the chain from
+// the transform up to `stop` (exclusive; null: up to the root). Checking costs a few compares per
+// level; the world placement is recomputed only when something in the chain changed.
 struct TransformWatch {
-    Vec3 localPosition;
-    Quat localRotation;
-    Vec3 localScale;
-    const Transform* parent = nullptr;
+    struct Link {
+        const Transform* t = nullptr;
+        const Transform* parent = nullptr;
+        Vec3 localPosition;
+        Quat localRotation;
+        Vec3 localScale;
+    };
+    enum class Change : std::uint8_t { None, Moved, Reparented };
+
+    std::vector<Link> chain;
     bool valid = false;
     Affine2 world;
-    // Re-reads the transform; true when its x-y placement differs from the last read.
-    bool refresh(const Transform& t);
+
+    Change check() const {
+        if (!valid) return Change::Moved;
+        Change c = Change::None;
+        for (const Link& l : chain) {
+            if (l.t->parent() != l.parent) return Change::Reparented;
+            if (c == Change::None && !(l.t->localPosition() == l.localPosition && l.t->localRotation() == l.localRotation &&
+                                       l.t->localScale() == l.localScale))
+                c = Change::Moved;
+        }
+        return c;
+    }
+    // Takes the chain and the world placement again; true when the placement changed.
+    bool take(const Transform& t, const Transform* stop);
+};
+struct Body2DState;
+
+inline constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
+
+// The per-query change checks read these packed copies (one array pass each) rather than walking
+// the states: a body's root-level transform values, and each collider's fields.
+struct BodyHot {
+    const Transform* root = nullptr;  // the body's transform when it is a root object; else null
+    Vec3 localPosition;               // (and its full watch decides)
+    Quat localRotation;
+    Vec3 localScale;
 };
 
-struct Body2DState;
+struct ColliderHot {
+    const Collider2D* c = nullptr;
+    Collider2DState* s = nullptr;
+    bool onBodyObject = true;
+    bool trigger = false;
+    Vec2 offset;
+    float friction = 0, bounciness = 0;
+    Collider2DShape shape;
+};
 
 struct Collider2DState {
     Collider2D* owner = nullptr;
+    Transform* transform = nullptr;  // the owner's (set while live)
+    GameObject* object = nullptr;
     std::uint64_t id = 0;           // stable for the component's lifetime (orders trigger pairs)
     Body2DState* body = nullptr;
     b2Fixture* fixture = nullptr;
     bool live = false;              // between onEnable and onDisable
     bool pending = false;           // queued for (re)binding
     bool ownsBody = false;          // `body` is this collider's own static body
-    const Transform* parentSeen = nullptr;
-    TransformWatch watch;           // for a collider on another object than its body's
+    TransformWatch watch;           // for a collider on another object than its body's: the chain up to the body's object
+    std::size_t hotIndex = kNoIndex;  // in World2D::colHot_ while bound
+    bool dirty = false;               // changed through a setter: synced before the next query
     // What the current fixture was built from.
     Affine2 key;                    // collider-object space -> body space
     Collider2DShape shape;
@@ -138,7 +181,12 @@ public:
 
     // The world.
     void flushPending();
-    void syncAll();
+    // Pushes code changes to the world: moved transforms and colliders changed through their
+    // setters; with `full` (before a step, and Physics2D::syncTransforms) also collider fields
+    // written directly and layer changes (queries read layers directly).
+    void syncAll(bool full = false);
+    void markDirty(Collider2DState& s);
+    void syncOne(Collider2DState& s);  // syncAll, and this collider's fields
     void step(float dt);
     void reset();
 
@@ -172,7 +220,10 @@ private:
     void rebuildFixture(Collider2DState& s, const Affine2& key);
     void markPending(Collider2DState& s);
     bool refreshBodyPose(Body2DState& b);
+    void snapBody(Body2DState& b);
     void syncBody(Body2DState& b);
+    void syncCollider(Body2DState& b, Collider2DState& s, bool bodyMoved);
+    void dropHot(Collider2DState& s);
     void applyDirtyMasses();
     void writeBack();
     void trackTriggers();
@@ -185,6 +236,11 @@ private:
     std::unique_ptr<b2ContactListener> listener_;
     std::unique_ptr<b2ContactFilter> filter_;
     std::vector<Body2DState*> bodies_;
+    std::vector<BodyHot> hot_;  // parallel to bodies_
+    std::vector<ColliderHot> colHot_;
+    std::vector<Collider2DState*> childColliders_;  // bound colliders on another object than their body's
+    std::vector<Body2DState*> moved_;
+    std::vector<Collider2DState*> dirty_;
     std::vector<Collider2DState*> pending_, pendingScratch_;
     std::vector<Collider2DState*> rebind_;
     bool massDirty_ = false;

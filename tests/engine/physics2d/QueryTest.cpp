@@ -207,26 +207,42 @@ TEST_F(Physics2DTest, QueriesSeeTransformsMovedByCodeAtOnce) {
     }
 }
 
-TEST_F(Physics2DTest, FieldChangesReachTheNextQuery) {
+TEST_F(Physics2DTest, SetterChangesReachTheNextQueryAndFieldWritesTheNextStep) {
     GameObject& go = box("b", {0, 0}, {1, 1}, RigidbodyType2D::Kinematic);
     auto* c = go.getComponent<BoxCollider2D>();
     EXPECT_EQ(Physics2D::overlapPoint({1.2f, 0}), nullptr);
-    c->size = {3, 1};
+    c->setSize({3, 1});
     EXPECT_EQ(Physics2D::overlapPoint({1.2f, 0}), c);
-    c->offset = {0, 2};
+    c->setOffset({0, 2});
     EXPECT_EQ(Physics2D::overlapPoint({1.2f, 0}), nullptr);
     EXPECT_EQ(Physics2D::overlapPoint({1.2f, 2}), c);
-    c->isTrigger = true;
+    c->setIsTrigger(true);
     Physics2D::setQueriesHitTriggers(false);
     EXPECT_EQ(Physics2D::overlapPoint({1.2f, 2}), nullptr);
     Physics2D::setQueriesHitTriggers(true);
+
+    // Written directly (as data loading does): in the world after the next step or sync, and at
+    // once for the collider's own calls.
+    c->offset = {0, 0};
+    EXPECT_EQ(Physics2D::overlapPoint({1.2f, 0}), nullptr);
+    EXPECT_TRUE(c->overlapPoint({1.2f, 0}));
+    c->offset = {0, -3};
+    Physics2D::syncTransforms();
+    EXPECT_EQ(Physics2D::overlapPoint({1.2f, -3}), c);
+    c->size = {1, 1};
+    steps(1);
+    EXPECT_EQ(Physics2D::overlapPoint({1.2f, -3}), nullptr);
+    auto* ball = circle("ball", {5, 0}, 0.5f).getComponent<CircleCollider2D>();
+    ball->setRadius(2);
+    EXPECT_EQ(Physics2D::overlapPoint({6.8f, 0}), ball);
+
     c->setEnabled(false);
-    EXPECT_EQ(Physics2D::overlapPoint({1.2f, 2}), nullptr);
+    EXPECT_EQ(Physics2D::overlapPoint({0, -3}), nullptr);
     c->setEnabled(true);
-    EXPECT_EQ(Physics2D::overlapPoint({1.2f, 2}), c);
+    EXPECT_EQ(Physics2D::overlapPoint({0, -3}), c);
     go.setActive(false);
-    EXPECT_EQ(Physics2D::overlapPoint({1.2f, 2}), nullptr);
-    EXPECT_EQ(Physics2D::colliderCount(), 0u);
+    EXPECT_EQ(Physics2D::overlapPoint({0, -3}), nullptr);
+    EXPECT_EQ(Physics2D::colliderCount(), 1u);
 }
 
 TEST_F(Physics2DTest, CollisionMatrixDecidesWhichLayersCollide) {
