@@ -22,7 +22,8 @@ SDL_Renderer* ren(void* p) { return static_cast<SDL_Renderer*>(p); }
 }  // namespace
 
 Texture::~Texture() {
-    if (handle_) SDL_DestroyTexture(static_cast<SDL_Texture*>(handle_));
+    // A device that is gone took its textures with it: only the live device's are freed here.
+    if (handle_ && g_current && g_current->generation() == generation_) SDL_DestroyTexture(static_cast<SDL_Texture*>(handle_));
 }
 
 Graphics* Graphics::current() { return g_current; }
@@ -123,7 +124,7 @@ void Graphics::clear(gfx::Color c) {
 
 void Graphics::draw(const Texture& texture, const gfx::Quad& q) {
     SDL_Texture* t = TextureAccess::sdl(texture);
-    if (!t || q.w == 0 || q.h == 0 || q.tint.a == 0) return;
+    if (!t || texture.generation() != generation_ || q.w == 0 || q.h == 0 || q.tint.a == 0) return;
     SDL_SetTextureColorMod(t, q.tint.r, q.tint.g, q.tint.b);
     SDL_SetTextureAlphaMod(t, q.tint.a);
     SDL_Rect src{q.srcX, q.srcY, q.srcW, q.srcH};

@@ -242,3 +242,26 @@ TEST_F(SpriteDraw, WorldTextDrawsVietnameseAtItsAnchor) {
     text->text.clear();
     EXPECT_EQ(frame().countNot(kBack), 0u);
 }
+
+TEST_F(SpriteDraw, RenderersOutliveADeviceAndPickUpTheNextOne) {
+    SpriteRenderer& red = sprite("red");
+    GameObject& o = GameObject::create("label");
+    auto* text = o.addComponent<TextMesh>();
+    text->text = "A";
+    text->color = Color(0, 0, 1, 1);
+    text->sortingOrder = 1;
+    Image first = frame();
+    EXPECT_EQ(first.at(30, 30), kRed);
+    ASSERT_GT(first.countNot(kRed), first.countNot(kBack) / 2) << "some of the text over the sprite";
+    auto orphan = g_->createTexture(Image(2, 2));
+    g_.reset();  // the sprite's and the text's textures went with it
+    orphan.reset();
+    GraphicsOptions opts;
+    opts.headless = true;
+    opts.width = opts.height = 100;
+    g_ = Graphics::create(opts);
+    ASSERT_TRUE(g_);
+    Image second = frame();
+    EXPECT_EQ(second.rgba, first.rgba) << "the renderers loaded their pictures again from the new device";
+    EXPECT_EQ(red.resolvedSprite()->texture->generation(), g_->generation());
+}
