@@ -111,7 +111,8 @@ TEST(SocketIo, ConnectsWithTheRightTokenAndIsRefusedWithAWrongOne) {
     EXPECT_TRUE(Log::containsPart("not connected"));
     ASSERT_TRUE(client.connect());
     EXPECT_FALSE(client.connect());
-    ASSERT_TRUE(waitFor([&] { return client.connected(); }));
+    // The flag turns on just before the notice runs on the client's thread: wait for both.
+    ASSERT_TRUE(waitFor([&] { return client.connected() && rec.connectCount() >= 1; }));
     EXPECT_EQ(rec.connectCount(), 1);
     EXPECT_FALSE(client.id().empty());
     EXPECT_NE(rec.read([&] { return rec.handlerThread; }), std::this_thread::get_id());
@@ -241,7 +242,7 @@ TEST(SocketIo, MalformedAndOversizedPacketsAreLoggedAndSkipped) {
     Recorder rec;
     rec.attach(client, {"echo", "after", "big", "ok"});
     client.connect();
-    ASSERT_TRUE(waitFor([&] { return client.connected(); }));
+    ASSERT_TRUE(waitFor([&] { return client.connected() && rec.connectCount() >= 1; }));
     Log::clear();
     std::string big(2 * 1024 * 1024, 'x'), fits(600 * 1024, 'y');
     json frames = json::array({
