@@ -5,6 +5,7 @@
 
 #include "engine/render/Screen.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiInternal.h"
 #include "engine/ui/UiSystem.h"
 
 namespace eng {
@@ -42,21 +43,21 @@ const std::vector<Canvas*>& Canvas::allCanvases() { return list().canvases; }
 
 bool Canvas::isRootCanvas() const {
     for (Transform* t = transform().parent(); t; t = t->parent())
-        if (Canvas* c = t->gameObject().getComponent<Canvas>(); c && c->enabled()) return false;
+        if (Canvas* c = detail::uiFind<Canvas>(t->gameObject(), detail::kUiCanvas); c && c->enabled()) return false;
     return true;
 }
 
 Canvas* Canvas::rootCanvas() {
     Canvas* found = this;
     for (Transform* t = transform().parent(); t; t = t->parent())
-        if (Canvas* c = t->gameObject().getComponent<Canvas>(); c && c->enabled()) found = c;
+        if (Canvas* c = detail::uiFind<Canvas>(t->gameObject(), detail::kUiCanvas); c && c->enabled()) found = c;
     return found;
 }
 
 float Canvas::scaleFactor() const {
     const Canvas* root = const_cast<Canvas*>(this)->rootCanvas();
     if (root != this) return root->scaleFactor();
-    const CanvasScaler* s = gameObject().getComponent<CanvasScaler>();
+    const CanvasScaler* s = detail::uiFind<CanvasScaler>(gameObject(), detail::kUiScaler);
     if (!s || !s->enabled()) return 1;
     return s->computeScale(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()), Screen::dpi());
 }
@@ -76,7 +77,7 @@ void Canvas::refresh() {
     float k = scaleFactor();
     // The rectangle first: its setters place the Transform, which the canvas then overrides (the
     // RectTransform picks that up as a direct move).
-    if (RectTransform* rt = gameObject().getComponent<RectTransform>()) {
+    if (RectTransform* rt = detail::rectOf(gameObject())) {
         Vec2 s = size();
         if (!(rt->anchorMin() == Vec2{0, 0}) || !(rt->anchorMax() == Vec2{0, 0})) rt->setAnchors({0, 0}, {0, 0});
         if (!(rt->pivot() == Vec2{0.5f, 0.5f})) rt->setPivot({0.5f, 0.5f});
@@ -107,6 +108,18 @@ Vec2 Canvas::canvasToScreenPoint(Vec2 p) const {
 void Canvas::forceUpdateCanvases() { UiSystem::updateLayout(); }
 
 float CanvasScaler::computeScale(float w, float h, float dpi) const {
+    Memo& m = memo_;
+    if (m.w == w && m.h == h && m.dpi == dpi && m.scaleFactor == scaleFactor && m.refW == referenceResolution.x &&
+        m.refH == referenceResolution.y && m.match == matchWidthOrHeight && m.spriteDpi == defaultSpriteDPI &&
+        m.mode == uiScaleMode && m.matchMode == screenMatchMode)
+        return m.result;
+    float k = compute(w, h, dpi);
+    m = {w, h, dpi, scaleFactor, referenceResolution.x, referenceResolution.y, matchWidthOrHeight, defaultSpriteDPI,
+         uiScaleMode, screenMatchMode, k};
+    return k;
+}
+
+float CanvasScaler::compute(float w, float h, float dpi) const {
     float k = 1;
     switch (uiScaleMode) {
         case ScaleMode::ConstantPixelSize: k = scaleFactor; break;
@@ -133,7 +146,7 @@ float CanvasScaler::computeScale(float w, float h, float dpi) const {
 }
 
 void RectMask2D::onEnable() {
-    if (RectTransform* rt = getComponent<RectTransform>()) {
+    if (RectTransform* rt = detail::rectOf(gameObject())) {
         rt->addClipRequest();
         target_ = rt;
     }

@@ -116,6 +116,17 @@ public:
     // The scale factor for a screen of that size and density (always > 0; nonsense settings such
     // as a zero reference resolution fall back to 1).
     float computeScale(float screenWidth, float screenHeight, float dpi) const;
+
+private:
+    float compute(float w, float h, float dpi) const;
+    // The last answer and what it was computed from (asked many times per frame).
+    struct Memo {
+        float w = -1, h = -1, dpi = -1, scaleFactor = 0, refW = 0, refH = 0, match = 0, spriteDpi = 0;
+        ScaleMode mode = ScaleMode::ConstantPixelSize;
+        ScreenMatchMode matchMode = ScreenMatchMode::MatchWidthOrHeight;
+        float result = 1;
+    };
+    mutable Memo memo_;
 };
 
 // Groups of elements drawn and pressed together: `alpha` multiplies the alpha of every graphic

@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "engine/ui/UiInternal.h"
+
 namespace eng {
 
-RectTransform* Graphic::rectTransform() const { return getComponent<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const { return detail::rectOf(gameObject()); }
 
 bool Graphic::raycast(Vec2 screen) const {
     const RectTransform* rt = rectTransform();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/ui/Graphic.h"
+#include "engine/ui/UiInternal.h"
 
 namespace eng {
 
@@ -23,11 +24,13 @@ NodeParts partsOf(GameObject& g) {
     NodeParts p;
     for (Component* c : g.components()) {
         if (!c->alive()) continue;
-        if (auto* r = dynamic_cast<RectTransform*>(c)) p.rt = r;
-        else if (auto* lg = dynamic_cast<LayoutGroup*>(c)) {
-            if (lg->enabled() && !p.group) p.group = lg;
-        } else if (auto* f = dynamic_cast<ContentSizeFitter*>(c)) {
-            if (f->enabled() && !p.fitter) p.fitter = f;
+        std::uint32_t k = detail::uiKinds(*c);
+        if (k & detail::kUiRect) {
+            if (!p.rt) p.rt = static_cast<RectTransform*>(c);
+        } else if (k & detail::kUiLayoutGroup) {
+            if (c->enabled() && !p.group) p.group = static_cast<LayoutGroup*>(c);
+        } else if (k & detail::kUiFitter) {
+            if (c->enabled() && !p.fitter) p.fitter = static_cast<ContentSizeFitter*>(c);
         }
     }
     return p;
@@ -64,14 +67,16 @@ LayoutSizes LayoutUtility::sizes(RectTransform& rt, RectAxis axis) {
     LayoutElement* element = nullptr;
     for (Component* c : rt.gameObject().components()) {
         if (!c->alive() || !c->enabled()) continue;
-        if (auto* le = dynamic_cast<LayoutElement*>(c)) {
-            if (!element) element = le;
-        } else if (auto* lg = dynamic_cast<LayoutGroup*>(c)) {
-            const LayoutSizes& t = lg->totals(axis);
+        std::uint32_t k = detail::uiKinds(*c);
+        if (k & detail::kUiLayoutElement) {
+            if (!element) element = static_cast<LayoutElement*>(c);
+        } else if (k & detail::kUiLayoutGroup) {
+            const LayoutSizes& t = static_cast<LayoutGroup*>(c)->totals(axis);
             s.min = std::max(s.min, t.min);
             s.preferred = std::max(s.preferred, t.preferred);
             s.flexible = std::max(s.flexible, t.flexible);
-        } else if (auto* gr = dynamic_cast<Graphic*>(c)) {
+        } else if (k & detail::kUiGraphic) {
+            auto* gr = static_cast<Graphic*>(c);
             s.min = std::max(s.min, gr->minSize(axis));
             float p = gr->preferredSize(axis);
             if (p >= 0) s.preferred = std::max(s.preferred, p);
@@ -110,8 +115,12 @@ const std::vector<RectTransform*>& LayoutGroup::rectChildren() {
         bool ignore = false;
         for (Component* c : g.components()) {
             if (!c->alive()) continue;
-            if (auto* r = dynamic_cast<RectTransform*>(c)) rt = r;
-            else if (auto* le = dynamic_cast<LayoutElement*>(c); le && le->enabled() && le->ignoreLayout) ignore = true;
+            std::uint32_t k = detail::uiKinds(*c);
+            if (k & detail::kUiRect) {
+                if (!rt) rt = static_cast<RectTransform*>(c);
+            } else if ((k & detail::kUiLayoutElement) && c->enabled() && static_cast<LayoutElement*>(c)->ignoreLayout) {
+                ignore = true;
+            }
         }
         if (rt && !ignore) children_.push_back(rt);
     }
@@ -119,7 +128,7 @@ const std::vector<RectTransform*>& LayoutGroup::rectChildren() {
 }
 
 float LayoutGroup::ownSize(RectAxis axis) const {
-    const RectTransform* rt = getComponent<RectTransform>();
+    const RectTransform* rt = detail::rectOf(gameObject());
     return rt ? get(rt->rect().size(), axis) : 0;
 }
 

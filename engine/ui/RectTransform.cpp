@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiInternal.h"
 
 namespace eng {
 
@@ -13,13 +14,13 @@ Vec2 lerp2(Vec2 a, Vec2 b, Vec2 t) { return {a.x + (b.x - a.x) * t.x, a.y + (b.y
 
 RectTransform* RectTransform::parentRect() const {
     Transform* p = transform().parent();
-    return p ? p->gameObject().getComponent<RectTransform>() : nullptr;
+    return p ? detail::rectOf(p->gameObject()) : nullptr;
 }
 
 Canvas* RectTransform::rootCanvas() const {
     Canvas* found = nullptr;
     for (Transform* t = &transform(); t; t = t->parent())
-        if (Canvas* c = t->gameObject().getComponent<Canvas>(); c && c->enabled()) found = c;
+        if (Canvas* c = detail::uiFind<Canvas>(t->gameObject(), detail::kUiCanvas); c && c->enabled()) found = c;
     return found;
 }
 
@@ -34,9 +35,19 @@ Rect RectTransform::parentRectNow() const {
 }
 
 Rect RectTransform::rect() const {
+    if (passes_ > 0 && cachedStamp_ == stamp_) return cachedRect_;
+    Rect r = rectNow();
+    if (passes_ > 0) {
+        cachedRect_ = r;
+        cachedStamp_ = stamp_;
+    }
+    return r;
+}
+
+Rect RectTransform::rectNow() const {
     if (!parentRect()) {
         // A root canvas covers the screen.
-        if (Canvas* c = gameObject().getComponent<Canvas>(); c && c->enabled()) {
+        if (Canvas* c = detail::uiFind<Canvas>(gameObject(), detail::kUiCanvas); c && c->enabled()) {
             Vec2 s = c->size();
             return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
         }
@@ -80,25 +91,31 @@ void RectTransform::applyWithParent(const Rect& parentRect) {
     anchorRef_ = anchorReference(parentRect);
     Vec3 cur = transform().localPosition();
     Vec3 next{anchorRef_.x + ap.x, anchorRef_.y + ap.y, cur.z};
-    if (!(next == cur)) transform().setLocalPosition(next);
+    if (!(next == cur)) {
+        transform().setLocalPosition(next);
+        ++stamp_;
+    }
     written_ = Vec2(next);
 }
 
 void RectTransform::place() { applyWithParent(parentRectNow()); }
 
 void RectTransform::setAnchorMin(Vec2 v) {
+    ++stamp_;
     anchoredPosition();
     anchorMin_ = v;
     place();
 }
 
 void RectTransform::setAnchorMax(Vec2 v) {
+    ++stamp_;
     anchoredPosition();
     anchorMax_ = v;
     place();
 }
 
 void RectTransform::setAnchors(Vec2 min, Vec2 max) {
+    ++stamp_;
     anchoredPosition();
     anchorMin_ = min;
     anchorMax_ = max;
@@ -106,18 +123,21 @@ void RectTransform::setAnchors(Vec2 min, Vec2 max) {
 }
 
 void RectTransform::setPivot(Vec2 v) {
+    ++stamp_;
     anchoredPosition();
     pivot_ = v;
     place();
 }
 
 void RectTransform::setSizeDelta(Vec2 v) {
+    ++stamp_;
     anchoredPosition();
     sizeDelta_ = v;
     place();
 }
 
 void RectTransform::setAnchoredPosition(Vec2 v) {
+    ++stamp_;
     ensureInit();
     anchoredPosition_ = v;
     // Absorbing a move is pointless now; pretend the current local position is ours.
@@ -132,12 +152,14 @@ Vec2 RectTransform::offsetMax() const {
 }
 
 void RectTransform::setOffsetMin(Vec2 v) {
+    ++stamp_;
     Vec2 offset = v - offsetMin();
     sizeDelta_ -= offset;
     setAnchoredPosition(anchoredPosition() + Vec2::scale(offset, Vec2{1, 1} - pivot_));
 }
 
 void RectTransform::setOffsetMax(Vec2 v) {
+    ++stamp_;
     Vec2 offset = v - offsetMax();
     sizeDelta_ += offset;
     setAnchoredPosition(anchoredPosition() + Vec2::scale(offset, pivot_));
@@ -171,6 +193,7 @@ void RectTransform::setInsetAndSizeFromParentEdge(RectEdge edge, float inset, fl
     anchorMin_ = amin;
     anchorMax_ = amax;
     sizeDelta_ = sd;
+    ++stamp_;
     setAnchoredPosition(ap);
 }
 

@@ -94,7 +94,22 @@ public:
         if (clipRequests_ > 0) --clipRequests_;
     }
 
+    // While a UI pass runs (layout, drawing, a raycast sweep) nothing reparents elements or
+    // changes the screen, so rect() is remembered per element until any RectTransform changes.
+    class PassScope {
+    public:
+        PassScope() {
+            ++passes_;
+            ++stamp_;
+        }
+        ~PassScope() { --passes_; }
+        PassScope(const PassScope&) = delete;
+        PassScope& operator=(const PassScope&) = delete;
+    };
+    static void invalidateRects() { ++stamp_; }
+
 private:
+    Rect rectNow() const;
     Rect rectWithParentSize(Vec2 parentSize) const;
     Rect parentRectNow() const;
     Vec2 anchorReference(const Rect& parentRect) const;
@@ -113,6 +128,10 @@ private:
     mutable Vec2 written_{};
     mutable bool initialized_ = false;
     int clipRequests_ = 0;
+    mutable Rect cachedRect_{};
+    mutable std::uint64_t cachedStamp_ = 0;
+    static inline std::uint64_t stamp_ = 1;
+    static inline int passes_ = 0;
 };
 
 // A new active object with a RectTransform, under `parent` (keeping its local placement).

@@ -6,6 +6,7 @@
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/UiInternal.h"
 #include "engine/ui/UiSystem.h"
 
 namespace eng {
@@ -56,7 +57,7 @@ Rect boundsIn(const Transform& space, const RectTransform& rt) {
 
 RectTransform* ScrollRect::viewRect() const {
     if (RectTransform* v = viewport.get()) return v;
-    return getComponent<RectTransform>();
+    return detail::rectOf(gameObject());
 }
 
 bool ScrollRect::bounds(Rect& view, Rect& contentBounds) const {

@@ -1,6 +1,7 @@
 #include "engine/ui/Selectable.h"
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiInternal.h"
 
 namespace eng {
 
@@ -9,8 +10,9 @@ bool Selectable::isInteractable() const {
     for (Transform* t = &transform(); t; t = t->parent()) {
         bool stop = false;
         for (Component* c : t->gameObject().components()) {
-            auto* g = dynamic_cast<CanvasGroup*>(c);
-            if (!g || !g->alive() || !g->enabled()) continue;
+            if (!c->alive() || !(detail::uiKinds(*c) & detail::kUiCanvasGroup)) continue;
+            auto* g = static_cast<CanvasGroup*>(c);
+            if (!g->enabled()) continue;
             if (!g->interactable) return false;
             if (g->ignoreParentGroups) stop = true;
         }

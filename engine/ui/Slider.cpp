@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/UiInternal.h"
 
 namespace eng {
 
@@ -93,7 +94,7 @@ void Slider::setFromPointer(Vec2 screen) {
     if (RectTransform* f = fillRect.get()) area = f->parentRect();
     if (!area)
         if (RectTransform* h = handleRect.get()) area = h->parentRect();
-    if (!area) area = getComponent<RectTransform>();
+    if (!area) area = detail::rectOf(gameObject());
     if (!area) return;
     Vec2 local;
     if (!RectTransformUtility::screenPointToLocalPointInRectangle(*area, screen, local)) return;

@@ -11,6 +11,7 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiInternal.h"
 #include "engine/ui/UiPainter.h"
 #include "engine/ui/Utf8Text.h"
 
@@ -95,7 +96,7 @@ TextBase::~TextBase() = default;
 std::uint64_t TextBase::rasterizations() { return g_rasterizations; }
 
 float TextBase::canvasScale() const {
-    RectTransform* rt = getComponent<RectTransform>();
+    RectTransform* rt = detail::rectOf(gameObject());
     Canvas* c = rt ? rt->rootCanvas() : nullptr;
     return c ? c->scaleFactor() : 1.0f;
 }

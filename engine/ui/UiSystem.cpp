@@ -67,7 +67,7 @@ void placeChildren(Transform& parent, const Rect& parentRect) {
     for (Transform* child : parent.children()) {
         GameObject& g = child->gameObject();
         if (!g.activeInHierarchy()) continue;
-        RectTransform* rt = g.getComponent<RectTransform>();
+        RectTransform* rt = detail::rectOf(g);
         if (rt) {
             rt->applyWithParent(parentRect);
             placeChildren(*child, rt->rect());
@@ -88,8 +88,8 @@ float groupAlphaAbove(GameObject& g) {
     float alpha = 1;
     for (Transform* t = g.transform().parent(); t; t = t->parent()) {
         for (Component* c : t->gameObject().components()) {
-            auto* cg = dynamic_cast<CanvasGroup*>(c);
-            if (!cg || !cg->alive() || !cg->enabled()) continue;
+            if (!c->alive() || !(detail::uiKinds(*c) & detail::kUiCanvasGroup) || !c->enabled()) continue;
+            auto* cg = static_cast<CanvasGroup*>(c);
             alpha *= cg->alpha;
             if (cg->ignoreParentGroups) return alpha;
         }
@@ -100,8 +100,8 @@ float groupAlphaAbove(GameObject& g) {
 bool blocksAbove(GameObject& g) {
     for (Transform* t = g.transform().parent(); t; t = t->parent()) {
         for (Component* c : t->gameObject().components()) {
-            auto* cg = dynamic_cast<CanvasGroup*>(c);
-            if (!cg || !cg->alive() || !cg->enabled()) continue;
+            if (!c->alive() || !(detail::uiKinds(*c) & detail::kUiCanvasGroup) || !c->enabled()) continue;
+            auto* cg = static_cast<CanvasGroup*>(c);
             if (!cg->blocksRaycasts) return false;
             if (cg->ignoreParentGroups) return true;
         }
@@ -115,25 +115,31 @@ void drawNode(GameObject& g, DrawState state, bool canvasRoot) {
     RectTransform* rt = nullptr;
     InputField* field = nullptr;
     const auto& comps = g.components();
+    std::uint32_t all = 0;
     for (Component* c : comps) {
         if (!c->alive()) continue;
-        if (auto* r = dynamic_cast<RectTransform*>(c)) {
-            rt = r;
-        } else if (auto* cv = dynamic_cast<Canvas*>(c)) {
+        std::uint32_t k = detail::uiKinds(*c);
+        all |= k;
+        if (k & detail::kUiRect) {
+            if (!rt) rt = static_cast<RectTransform*>(c);
+        } else if (k & detail::kUiCanvas) {
+            auto* cv = static_cast<Canvas*>(c);
             if (!canvasRoot && cv->enabled() && cv->overrideSorting) return;  // draws at its own order
-        } else if (auto* cg = dynamic_cast<CanvasGroup*>(c)) {
+        } else if (k & detail::kUiCanvasGroup) {
+            auto* cg = static_cast<CanvasGroup*>(c);
             if (cg->enabled()) state.alpha = cg->ignoreParentGroups ? cg->alpha : state.alpha * cg->alpha;
-        } else if (auto* sel = dynamic_cast<Selectable*>(c)) {
+        } else if (k & detail::kUiSelectable) {
+            auto* sel = static_cast<Selectable*>(c);
             if (sel->enabled()) sel->updateTint();
-            if (auto* f = dynamic_cast<InputField*>(sel); f && f->isFocused()) field = f;
+            if (k & detail::kUiInputField)
+                if (auto* f = static_cast<InputField*>(sel); f->isFocused()) field = f;
         }
     }
-    if (rt) {
+    if (rt && (all & detail::kUiGraphic)) {
         for (std::size_t i = 0; i < comps.size(); ++i) {
             Component* c = comps[i];
-            if (!c->alive() || !c->enabled()) continue;
-            auto* gr = dynamic_cast<Graphic*>(c);
-            if (!gr) continue;
+            if (!c->alive() || !c->enabled() || !(detail::uiKinds(*c) & detail::kUiGraphic)) continue;
+            auto* gr = static_cast<Graphic*>(c);
             float a = state.alpha * gr->crossFadeAlpha();
             if (a <= 0) continue;
             Color tint = gr->stateTint();
@@ -163,21 +169,26 @@ void hitNode(GameObject& g, Vec2 p, HitState state, bool canvasRoot, std::vector
     if (!g.activeInHierarchy()) return;
     RectTransform* rt = nullptr;
     const auto& comps = g.components();
+    std::uint32_t all = 0;
     for (Component* c : comps) {
         if (!c->alive()) continue;
-        if (auto* r = dynamic_cast<RectTransform*>(c)) {
-            rt = r;
-        } else if (auto* cv = dynamic_cast<Canvas*>(c)) {
+        std::uint32_t k = detail::uiKinds(*c);
+        all |= k;
+        if (k & detail::kUiRect) {
+            if (!rt) rt = static_cast<RectTransform*>(c);
+        } else if (k & detail::kUiCanvas) {
+            auto* cv = static_cast<Canvas*>(c);
             if (!canvasRoot && cv->enabled() && cv->overrideSorting) return;
-        } else if (auto* cg = dynamic_cast<CanvasGroup*>(c)) {
+        } else if (k & detail::kUiCanvasGroup) {
+            auto* cg = static_cast<CanvasGroup*>(c);
             if (cg->enabled()) state.blocks = cg->ignoreParentGroups ? cg->blocksRaycasts : state.blocks && cg->blocksRaycasts;
         }
     }
-    if (rt && state.blocks && (!state.clipped || state.clip.contains(p))) {
+    if (rt && (all & detail::kUiGraphic) && state.blocks && (!state.clipped || state.clip.contains(p))) {
         for (Component* c : comps) {
-            if (!c->alive() || !c->enabled()) continue;
-            auto* gr = dynamic_cast<Graphic*>(c);
-            if (gr && gr->raycastTarget && gr->raycast(p)) {
+            if (!c->alive() || !c->enabled() || !(detail::uiKinds(*c) & detail::kUiGraphic)) continue;
+            auto* gr = static_cast<Graphic*>(c);
+            if (gr->raycastTarget && gr->raycast(p)) {
                 out.push_back(&g);
                 break;
             }
@@ -202,10 +213,39 @@ void hitNode(GameObject& g, Vec2 p, HitState state, bool canvasRoot, std::vector
 
 namespace detail {
 
+std::uint32_t uiKinds(const Component& c) {
+    // Direct-mapped by the type's address; a miss works the answer out with dynamic_cast.
+    struct Entry {
+        const TypeInfo* type = nullptr;
+        std::uint32_t kinds = 0;
+    };
+    static Entry cache[256];
+    const TypeInfo* t = &c.typeInfo();
+    Entry& e = cache[(reinterpret_cast<std::uintptr_t>(t) >> 4) & 255];
+    if (e.type == t) return e.kinds;
+    Component* p = const_cast<Component*>(&c);
+    std::uint32_t k = 0;
+    if (dynamic_cast<RectTransform*>(p)) k |= kUiRect;
+    if (dynamic_cast<Canvas*>(p)) k |= kUiCanvas;
+    if (dynamic_cast<CanvasGroup*>(p)) k |= kUiCanvasGroup;
+    if (dynamic_cast<Selectable*>(p)) k |= kUiSelectable;
+    if (dynamic_cast<Graphic*>(p)) k |= kUiGraphic;
+    if (dynamic_cast<InputField*>(p)) k |= kUiInputField;
+    if (dynamic_cast<LayoutGroup*>(p)) k |= kUiLayoutGroup;
+    if (dynamic_cast<ContentSizeFitter*>(p)) k |= kUiFitter;
+    if (dynamic_cast<LayoutElement*>(p)) k |= kUiLayoutElement;
+    if (dynamic_cast<CanvasScaler*>(p)) k |= kUiScaler;
+    e = {t, k};
+    return k;
+}
+
+RectTransform* rectOf(const GameObject& g) { return uiFind<RectTransform>(g, kUiRect); }
+
 void uiRaycastAll(Vec2 p, std::vector<GameObject*>& out) {
     out.clear();
     State& s = st();
     if (s.layoutFrame != static_cast<std::int64_t>(Time::frameCount())) UiSystem::updateLayout();
+    RectTransform::PassScope scope;
     for (Canvas* c : sortedCanvases()) {
         HitState h;
         if (!c->isRootCanvas()) h.blocks = blocksAbove(c->gameObject());
@@ -219,10 +259,11 @@ void uiRaycastAll(Vec2 p, std::vector<GameObject*>& out) {
 void UiSystem::updateLayout() {
     State& s = st();
     s.layoutFrame = static_cast<std::int64_t>(Time::frameCount());
+    RectTransform::PassScope scope;
     for (Canvas* c : Canvas::allCanvases()) {
         if (!c->alive() || !c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
         c->refresh();
-        RectTransform* rt = c->getComponent<RectTransform>();
+        RectTransform* rt = detail::rectOf(c->gameObject());
         if (!rt) continue;
         placeChildren(c->transform(), rt->rect());
         LayoutUtility::rebuild(*rt);
@@ -233,6 +274,7 @@ void UiSystem::updateLayout() {
 void UiSystem::render(Graphics& graphics) {
     State& s = st();
     updateLayout();
+    RectTransform::PassScope scope;
     s.drawn = 0;
     s.painter.begin(graphics);
     for (Canvas* c : sortedCanvases()) {

@@ -8,8 +8,8 @@
 //
 // `UiSystem::install()` puts the UI in the frame (once; calling again does nothing):
 // - a BeginFrame hook that routes pointer input (EventSystem::process) and hands typed text to
-//   the focused input field. It must run after Input::update, so the application installs the
-//   UI after adding its input hook;
+//   the focused input field. Installed after Input::install() it sees this frame's input; before
+//   it, the previous frame's (every press and release is still seen exactly once, a frame late);
 // - an overlay of the render system (RenderSystem::addOverlay), so canvases draw after every
 //   camera has drawn the world, lowest sorting order first;
 // - a reset hook clearing the selection and pointers on Engine::reset.
