@@ -209,3 +209,22 @@ TEST_F(RectTransformTest, ScreenPointsConvertThroughRotationAndScale) {
     g.transform().setLocalScale({0, 1, 1});
     EXPECT_FALSE(RectTransformUtility::screenPointToLocalPointInRectangle(*rt, screen, back));
 }
+
+TEST_F(RectTransformTest, ClonesKeepThePlacementTheyWereGiven) {
+    GameObject& canvas = makeCanvas();
+    GameObject& original = element("floatText", canvas, {100, 50}, {80, 30});
+    original.getComponent<RectTransform>()->setAnchors({0, 0}, {0, 0});
+    original.getComponent<RectTransform>()->setAnchoredPosition({100, 50});
+
+    GameObject* same = instantiate(original, &canvas.transform(), false);
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(same->getComponent<RectTransform>()->anchoredPosition(), (Vec2{100, 50}));
+    EXPECT_EQ(same->transform().position(), (Vec3{100, 50, 0}));
+
+    // Spawned at a screen point (a pool handing out floating numbers).
+    GameObject* placed = instantiate(original, Vec3{300, 200, 0}, Quat::identity(), &canvas.transform());
+    ASSERT_NE(placed, nullptr);
+    Canvas::forceUpdateCanvases();
+    EXPECT_EQ(placed->transform().position(), (Vec3{300, 200, 0}));
+    EXPECT_EQ(placed->getComponent<RectTransform>()->anchoredPosition(), (Vec2{300, 200}));
+}
