@@ -255,6 +255,12 @@ bool Application::start() {
         return false;
     }
     Screen::setSize(graphics_->width(), graphics_->height());
+    if (!opts_.headless) {
+        float ddpi = 0;
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0) Screen::setDpi(ddpi);
+        if (SDL_GetCurrentDisplayMode(0, &mode) == 0) Screen::setRefreshRate(mode.refresh_rate);
+    }
     Log::info("graphics: " + std::string(opts_.headless ? "headless " : "window ") + graphics_->rendererName() + " " +
               std::to_string(graphics_->width()) + "x" + std::to_string(graphics_->height()));
     if (!opts_.headless) AudioDevice::instance().open();  // no device: muted, and the game goes on

@@ -231,4 +231,5 @@ TEST(App, WindowEventsReachTheGameAndClosingQuitsInOrder) {
     EXPECT_EQ(last->width, 320);
     eng::SettingsStore::resetForTests({});
     eng::Paths::setAssetsRoot(BASEKEEP_SOURCE_ASSETS);
+    eng::Paths::setDataDir({});
 }
