@@ -3,8 +3,9 @@
 // their object's transform. World units are metres.
 //
 // A collider belongs to the body of its object's nearest Rigidbody2D (its own object first, then its
-// parents); with none it gets a static body of its own. An object may carry several colliders, and
-// a body may gather colliders from its children (a compound body).
+// parents); with none, the object's colliders share a static body of their own. An object may carry
+// several colliders, and a body may gather colliders from its children (a compound body). Colliders
+// of one body never touch or trigger each other.
 //
 // When changes reach the world: transforms moved by code, and changes made through the setters
 // (setSize, setOffset, setIsTrigger, ...), before the next query; fields written directly (as

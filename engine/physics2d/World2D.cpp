@@ -14,12 +14,14 @@ namespace eng::detail {
 namespace {
 
 constexpr float kKeyTolerance = 1e-5f;
+constexpr float kMaxCoordinate = 1e9f;  // farther than this Box2D's float geometry breaks down
 
 bool finite(float v) { return std::isfinite(v); }
 bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 bool finite(const Affine2& m) {
     return finite(m.a) && finite(m.b) && finite(m.c) && finite(m.d) && finite(m.tx) && finite(m.ty);
 }
+bool placeable(Vec2 p) { return std::fabs(p.x) <= kMaxCoordinate && std::fabs(p.y) <= kMaxCoordinate; }
 
 b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
 Vec2 fromB2(const b2Vec2& v) { return {v.x, v.y}; }
@@ -284,8 +286,8 @@ Body2DState* World2D::newBody(Transform& t, Rigidbody2D* rb) {
     b->transform = &t;
     b->watch.take(t, nullptr);
     b->pose = rigidOf(b->watch.world);
-    if (!finite(b->pose.p) || !finite(b->pose.angle)) {
-        Log::warning("Physics2D: '" + t.gameObject().name() + "' has a non-finite position; its body starts at the origin");
+    if (!placeable(b->pose.p) || !finite(b->pose.angle)) {
+        Log::warning("Physics2D: '" + t.gameObject().name() + "' has a non-finite or far-off position; its body starts at the origin");
         b->pose = {};
     }
     b2BodyDef def;
@@ -418,13 +420,22 @@ void World2D::unbind(Collider2DState& s) {
     s.built = false;
     if (s.ownsBody) {
         s.ownsBody = false;
-        deleteBody(b);
+        if (b->colliders.empty()) deleteBody(b);
     }
 }
 
 void World2D::bind(Collider2DState& s, Body2DState* target) {
     if (!target) {
-        target = newBody(*s.transform, nullptr);
+        // Bare colliders of one object share one static body (so they never pair with each other).
+        for (Component* comp : s.object->components()) {
+            auto* other = dynamic_cast<Collider2D*>(comp);
+            if (other && other != s.owner && other->state().ownsBody && other->state().body) {
+                target = other->state().body;
+                break;
+            }
+        }
+        if (!target) target = newBody(*s.transform, nullptr);
+        else refreshBodyPose(*target);
         s.ownsBody = true;
     } else {
         refreshBodyPose(*target);  // the key below is taken against the body's current pose
@@ -481,12 +492,13 @@ void World2D::rebuildFixture(Collider2DState& s, const Affine2& key) {
         float w = len0 * std::fabs(ls.size.x), h = len1 * std::fabs(ls.size.y);
         if (!(w >= b2_linearSlop) || !(h >= b2_linearSlop)) return;  // too thin for Box2D
         Vec2 centre = key.apply(ls.centre);
+        if (!placeable(centre) || !(w <= kMaxCoordinate) || !(h <= kMaxCoordinate)) return;
         float dot = key.a * key.b + key.c * key.d;
         if (std::fabs(dot) <= 1e-4f * len0 * len1) {
             poly.SetAsBox(w * 0.5f, h * 0.5f, toB2(centre), std::atan2(key.c, key.a));
         } else {  // a skewed parent scale: the box becomes a parallelogram
-            float det = std::fabs(key.a * key.d - key.b * key.c) * std::fabs(ls.size.x * ls.size.y);
-            if (!(det >= b2_linearSlop * b2_linearSlop * 4)) return;
+            float area = std::fabs(key.a * key.d - key.b * key.c) * std::fabs(ls.size.x * ls.size.y);
+            if (!(area >= b2_linearSlop * w) || !(area >= b2_linearSlop * h)) return;  // both heights >= 5 mm
             b2Vec2 pts[4];
             const Vec2 corners[4] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
             for (int i = 0; i < 4; ++i) pts[i] = toB2(key.apply(ls.centre + corners[i]));
@@ -495,7 +507,7 @@ void World2D::rebuildFixture(Collider2DState& s, const Affine2& key) {
         shape = &poly;
     } else {
         float r = std::fabs(ls.radius) * std::max(len0, len1);
-        if (!finite(r) || !(r > 0) || !finite(ls.centre)) return;
+        if (!(r > 0) || !(r <= kMaxCoordinate) || !finite(ls.centre) || !placeable(key.apply(ls.centre))) return;
         circle.m_p = toB2(key.apply(ls.centre));
         circle.m_radius = r;
         shape = &circle;
@@ -594,9 +606,9 @@ bool World2D::refreshBodyPose(Body2DState& b) {
     if (!changed) return false;
     b.recheck = true;
     Pose2 pose = rigidOf(b.watch.world);
-    if (!finite(pose.p) || !finite(pose.angle)) {
+    if (!placeable(pose.p) || !finite(pose.angle)) {
         Log::warning("Physics2D: '" + b.transform->gameObject().name() +
-                     "' has a non-finite position or rotation; its body stays where it was");
+                     "' has a non-finite or far-off position or rotation; its body stays where it was");
         return true;
     }
     b.pose = pose;

@@ -105,7 +105,7 @@ struct Collider2DState {
     b2Fixture* fixture = nullptr;
     bool live = false;              // between onEnable and onDisable
     bool pending = false;           // queued for (re)binding
-    bool ownsBody = false;          // `body` is this collider's own static body
+    bool ownsBody = false;          // `body` is the static body of this object's bare colliders
     TransformWatch watch;           // for a collider on another object than its body's: the chain up to the body's object
     std::size_t hotIndex = kNoIndex;  // in World2D::colHot_ while bound
     bool dirty = false;               // changed through a setter: synced before the next query
@@ -120,7 +120,7 @@ struct Collider2DState {
 
 struct Body2DState {
     b2Body* body = nullptr;
-    Rigidbody2D* rb = nullptr;      // null: a bare collider's static body
+    Rigidbody2D* rb = nullptr;      // null: the static body of an object's bare colliders
     Transform* transform = nullptr;
     TransformWatch watch;
     Pose2 pose;                     // the rigid part of watch.world

@@ -222,6 +222,25 @@ TEST_F(Physics2DTest, ShapesFollowScaleRotationAndMirroring) {
     EXPECT_TRUE(ball.getComponent<CircleCollider2D>()->inWorld());
 }
 
+TEST_F(Physics2DTest, SkewedAndSquashedShapes) {
+    // A turned box under a parent scaled unevenly becomes a parallelogram.
+    GameObject& parent = GameObject::create("parent");
+    parent.transform().setLocalScale({2, 1, 1});
+    GameObject& go = box("b", {0, 0}, {1, 1}, std::nullopt, false, &parent.transform());
+    go.transform().setLocalEulerAngles({0, 0, 45});
+    auto* c = go.getComponent<BoxCollider2D>();
+    EXPECT_TRUE(c->overlapPoint({1.0f, 0}));     // the long diagonal now reaches x = +-1.41
+    EXPECT_FALSE(c->overlapPoint({0.9f, 0.6f}));  // outside the parallelogram, inside its bounds
+    EXPECT_NEAR(c->bounds().width, 2 * std::sqrt(2.0f), 1e-3f);
+    // Squashed to a sliver thinner than Box2D can hold: no shape, and no failure.
+    parent.transform().setLocalScale({2, 0.001f, 1});
+    EXPECT_FALSE(c->inWorld());
+    parent.transform().setLocalScale({1e-4f, 1e-4f, 1});
+    EXPECT_FALSE(c->inWorld());
+    parent.transform().setLocalScale({2, 1, 1});
+    EXPECT_TRUE(c->inWorld());
+}
+
 TEST_F(Physics2DTest, DynamicBodyWithMirroredObjectKeepsItsMirroringWhileTurning) {
     GameObject& go = box("b", {0, 0}, {2, 1}, RigidbodyType2D::Dynamic);
     go.transform().setLocalScale({-1, 1, 1});
@@ -297,10 +316,21 @@ TEST_F(Physics2DTest, NonFiniteAndNonPositiveValuesAreRefused) {
     EXPECT_FLOAT_EQ(p.x, 0);
     EXPECT_FLOAT_EQ(rb->angularVelocity(), 0);
 
-    // A transform moved to a non-finite place leaves the body where it was.
-    go.transform().setPosition({nan, 0, 0});
-    EXPECT_NO_FATAL_FAILURE(steps(1));
-    EXPECT_TRUE(std::isfinite(rb->position().x));
+    // A transform moved to a non-finite or far-off place leaves the body where it was; a collider
+    // offset that far has no shape.
+    for (Vec3 p : {Vec3{nan, 0, 0}, Vec3{0, inf, 0}, Vec3{1e30f, 0, 0}}) {
+        go.transform().setPosition(p);
+        steps(1);
+        EXPECT_TRUE(std::isfinite(rb->position().x));
+        EXPECT_LT(std::fabs(rb->position().x), 1);
+    }
+    go.transform().setPosition({0, 0, 0});
+    auto* c = go.getComponent<BoxCollider2D>();
+    c->setOffset({-1e30f, 0});
+    EXPECT_FALSE(c->inWorld());
+    c->setOffset({0, 0});
+    EXPECT_TRUE(c->inWorld());
+    steps(1);
 }
 
 TEST_F(Physics2DTest, SecondRigidbodyOnAnObjectIsRefused) {

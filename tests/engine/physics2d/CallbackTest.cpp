@@ -177,6 +177,23 @@ TEST_F(Callbacks, ASweepingTriggerMovedInFixedUpdateMeetsEachUnitOnce) {
     EXPECT_EQ(only(take(), "wind:tenter"), (Lines{"wind:tenter:hero0", "wind:tenter:hero1", "wind:tenter:hero2"}));
 }
 
+TEST_F(Callbacks, CollidersOfOneBodyNeverPair) {
+    for (bool withBody : {false, true}) {
+        Engine::reset();
+        journal().clear();
+        std::optional<RigidbodyType2D> kind;
+        if (withBody) kind = RigidbodyType2D::Kinematic;
+        GameObject& unit = box("unit", {0, 0}, {1, 1}, kind, true);
+        unit.addComponent<CircleCollider2D>()->radius = 0.4f;
+        unit.addComponent<Recorder>();
+        box("part", {0.3f, 0}, {0.5f, 0.5f}, std::nullopt, false, &unit.transform());
+        steps(2);
+        EXPECT_EQ(Physics2D::bodyCount(), withBody ? 1u : 2u);  // a bare child has its own static body
+        // The bare child is another body: it pairs with the unit's trigger unless they share one.
+        EXPECT_EQ(take(), withBody ? Lines{} : (Lines{"unit:tenter:part", "unit:tstay:part"})) << withBody;
+    }
+}
+
 TEST_F(Callbacks, DisablingAColliderEndsItsPairs) {
     GameObject& zone = box("zone", {0, 0}, {2, 2}, RigidbodyType2D::Kinematic, true);
     zone.addComponent<Recorder>();
