@@ -1,6 +1,8 @@
 #include "game/GameRegistry.h"
 
 #include "engine/core/Reflection.h"
+#include "game/battle/BattleRegistry.h"
+#include "game/battle/UnitRegistry.h"
 
 void registerGameTypes() {
     static bool done = false;
@@ -8,4 +10,6 @@ void registerGameTypes() {
     done = true;
     // Each game area adds its components here, e.g.:
     //   eng::registerComponent<zombieLv1>("zombieLv1");
+    registerBattleTypes();
+    registerUnitTypes();
 }

@@ -1,0 +1,5 @@
+#include "game/battle/AdsLoadInit.h"
+
+#include "engine/platform/Ads.h"
+
+void AdsLoadInit::awake() { eng::MobileAds::initialize(); }
