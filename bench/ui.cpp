@@ -4,7 +4,11 @@
 // cached), and routing one press (the raycast through every canvas).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
+#include <atomic>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "engine/base/Log.h"
@@ -13,6 +17,18 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Ui.h"
+
+// Counts allocations, to show that a steady frame makes none. (GCC warns about the free() inside
+// the replaced operator delete wherever it inlines it; the pairing is ours and correct.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+static std::atomic<std::uint64_t> g_allocations{0};
+void* operator new(std::size_t n) {
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -79,17 +95,24 @@ struct Screenful {
 
 void BM_UiLayoutPass(benchmark::State& state) {
     Screenful s(static_cast<int>(state.range(0)));
+    UiSystem::updateLayout();
+    std::uint64_t before = g_allocations;
     for (auto _ : state) UiSystem::updateLayout();
+    state.counters["allocs/pass"] =
+        static_cast<double>(g_allocations - before) / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_UiLayoutPass)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 void BM_UiDraw(benchmark::State& state) {
     Screenful s(static_cast<int>(state.range(0)));
     std::uint64_t before = TextBase::rasterizations();
+    std::uint64_t allocs = g_allocations;
     for (auto _ : state) {
         s.graphics->clear({0, 0, 0, 255});
         UiSystem::render(*s.graphics);
     }
+    state.counters["allocs/frame"] =
+        static_cast<double>(g_allocations - allocs) / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
     state.counters["drawn"] = static_cast<double>(UiSystem::drawnGraphics());
     state.counters["rasterised"] = static_cast<double>(TextBase::rasterizations() - before);
 }

@@ -17,12 +17,20 @@ namespace {
 
 struct Pointer {
     PointerEventData data;
-    Ref<GameObject> lastPress;
     bool seen = false;
+};
+
+// The last press of each finger, for click counts (a pointer's record ends with its touch).
+struct LastPress {
+    std::int32_t pointerId = 0;
+    Ref<GameObject> object;
+    float time = 0;
+    std::int32_t count = 0;
 };
 
 struct State {
     std::vector<Pointer> pointers;
+    std::vector<LastPress> lastPresses;
     Ref<GameObject> selected;
     bool selecting = false;
     bool processing = false;
@@ -87,20 +95,33 @@ void press(Pointer& p, GameObject* over) {
     e.pressPosition = e.position;
 
     // A press on anything that is not the selection's own selectable clears the selection.
+    Ref<GameObject> overRef(over);
     GameObject* selectable = EventSystem::handlerFor<SelectHandler>(over);
     if (selectable != EventSystem::currentSelected()) EventSystem::setSelected(nullptr);
+    over = overRef.get();  // a deselect callback may have destroyed it
 
     GameObject* down = EventSystem::handlerFor<PointerDownHandler>(over);
+    Ref<GameObject> downRef(down);
     execute<PointerDownHandler>(down, "onPointerDown", [&](PointerDownHandler& h) { h.onPointerDown(e); });
+    over = overRef.get();
+    down = downRef.get();
     GameObject* pressed = down ? down : EventSystem::handlerFor<PointerClickHandler>(over);
 
     float now = Time::unscaledTime();
-    if (pressed && p.lastPress.get() == pressed && now - e.clickTime < 0.3f) ++e.clickCount;
-    else e.clickCount = 1;
+    LastPress* last = nullptr;
+    for (LastPress& l : st().lastPresses)
+        if (l.pointerId == e.pointerId) last = &l;
+    if (!last) {
+        st().lastPresses.push_back({e.pointerId, nullptr, 0, 0});
+        last = &st().lastPresses.back();
+    }
+    last->count = (pressed && last->object.get() == pressed && now - last->time < 0.3f) ? last->count + 1 : 1;
+    last->object = pressed;
+    last->time = now;
+    e.clickCount = last->count;
     e.clickTime = now;
     e.pointerPress = pressed;
     e.rawPointerPress = over;
-    p.lastPress = pressed;
 
     e.pointerDrag = EventSystem::handlerFor<DragHandler>(over);
     execute<InitializePotentialDragHandler>(e.pointerDrag.get(), "onInitializePotentialDrag",
@@ -131,8 +152,10 @@ void drag(Pointer& p) {
 void release(Pointer& p, GameObject* over, bool clickAllowed) {
     PointerEventData& e = p.data;
     GameObject* pressed = e.pointerPress.get();
+    Ref<GameObject> overRef(over);
     execute<PointerUpHandler>(pressed, "onPointerUp", [&](PointerUpHandler& h) { h.onPointerUp(e); });
-    GameObject* clickTarget = EventSystem::handlerFor<PointerClickHandler>(over);
+    pressed = e.pointerPress.get();  // either may have been destroyed by the handler
+    GameObject* clickTarget = EventSystem::handlerFor<PointerClickHandler>(overRef.get());
     if (clickAllowed && pressed && pressed == clickTarget && e.eligibleForClick)
         execute<PointerClickHandler>(pressed, "onPointerClick", [&](PointerClickHandler& h) { h.onPointerClick(e); });
     if (e.dragging && e.pointerDrag)
@@ -188,6 +211,7 @@ void EventSystem::reset() {
     State& s = st();
     s.selected = nullptr;
     s.selecting = false;
+    s.lastPresses.clear();
     // The pointers being routed stay valid until the routing ends.
     if (s.processing) s.resetPending = true;
     else s.pointers.clear();

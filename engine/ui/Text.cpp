@@ -32,6 +32,11 @@ FontCache* fontsNow() {
     return &measuringFonts();
 }
 
+std::uint64_t fontCacheId() {
+    Graphics* g = Graphics::current();
+    return g ? g->generation() : 0;
+}
+
 bool boldFaceExists(const std::string& name) {
     static std::unordered_map<std::string, bool> known;
     auto it = known.find(name);
@@ -126,14 +131,21 @@ bool TextBase::measure(float scale, int wrapPixels, Layout& out) {
         out = Layout{};
         return false;
     }
+    std::uint64_t cacheId = fontCacheId();
+    if (out.valid && out.pixelSize == px && out.wrapPixels == wrapPixels && out.bold == isBold() &&
+        out.fontCache == cacheId && out.fontRequested == font && out.text == text)
+        return true;
     std::string fontName;
     Font* f = resolveFont(px, fontName);
-    if (!f) return false;
-    if (out.valid && out.pixelSize == px && out.wrapPixels == wrapPixels && out.fontName == fontName &&
-        out.text == text)
-        return true;
+    if (!f) {
+        out.valid = false;
+        return false;
+    }
     out.text = text;
-    out.fontName = fontName;
+    out.fontRequested = font;
+    out.bold = isBold();
+    out.fontCache = cacheId;
+    ++layoutVersion_;
     out.pixelSize = px;
     out.wrapPixels = wrapPixels;
     out.lineHeight = f->lineHeight();
@@ -165,13 +177,9 @@ bool TextBase::ensureLayout(float scale, float rectWidth) {
     int wrap = horizontalOverflow == HorizontalWrapMode::Wrap
                    ? std::max(0, static_cast<int>(std::floor(rectWidth * scale + 0.01f)))
                    : -1;
-    bool same = layout_.valid && layout_.text == text;
-    int oldPx = layout_.pixelSize, oldWrap = layout_.wrapPixels;
-    std::string oldFont = layout_.fontName;
+    std::uint64_t before = layoutVersion_;
     if (!measure(scale, wrap, layout_)) return false;
-    if (!(same && oldPx == layout_.pixelSize && oldWrap == layout_.wrapPixels && oldFont == layout_.fontName)) {
-        textures_.clear();  // the line pictures are redrawn on demand
-    }
+    if (layoutVersion_ != before) textures_.clear();  // the line pictures are redrawn on demand
     layoutScale_ = scale;
     return true;
 }
@@ -225,8 +233,8 @@ void TextBase::draw(UiPainter& painter, const RectTransform& rt, const Color& ti
         visible = std::clamp(fit, 1, n);
     }
     if (textures_.size() != layout_.lines.size()) textures_.resize(layout_.lines.size());
+    Font* f = nullptr;  // looked up only when a line picture has to be made
     std::string fontName;
-    Font* f = resolveFont(layout_.pixelSize, fontName);
 
     float blockH = (lh + (static_cast<float>(visible) - 1) * advance) / scale;
     float fy = anchorFractionFromTop(alignment), fx = anchorFractionX(alignment);
@@ -240,9 +248,11 @@ void TextBase::draw(UiPainter& painter, const RectTransform& rt, const Color& ti
         float x = r.x + (r.width - w) * fx;
         float lineTop = top - static_cast<float>(i) * advance / scale;
         endLocal_ = {x + w, lineTop - lh / scale};
-        if (line.text.empty() || !f) continue;
+        if (line.text.empty()) continue;
         auto& tex = textures_[static_cast<std::size_t>(i)];
         if (!tex) {
+            if (!f) f = resolveFont(layout_.pixelSize, fontName);
+            if (!f) continue;
             tex = g.renderText(*f, line.text);
             ++g_rasterizations;
             if (!tex) continue;

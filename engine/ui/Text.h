@@ -94,7 +94,9 @@ private:
     };
     struct Layout {
         std::string text;
-        std::string fontName;
+        std::string fontRequested;  // `font` as it was laid out
+        bool bold = false;
+        std::uint64_t fontCache = 0;  // which cache it came from (device generation, 0 = measuring)
         int pixelSize = 0;
         int wrapPixels = -1;  // -1: no wrapping
         std::vector<Line> lines;
@@ -105,8 +107,10 @@ private:
     Font* resolveFont(int pixelSize, std::string& name) const;
     float canvasScale() const;
     int pixelSizeFor(float scale) const;
-    // Lays out `layout_` for the current state; false without a usable font.
+    // Lays out `layout_` for the current state; false without a usable font. Cheap when nothing
+    // changed: compares, no lookups or allocation.
     bool ensureLayout(float scale, float rectWidth);
+    bool isBold() const { return fontStyle == FontStyle::Bold || fontStyle == FontStyle::BoldAndItalic; }
     // Only measures (for preferred sizes); does not touch the drawn layout.
     bool measure(float scale, int wrapPixels, Layout& out);
 
@@ -115,6 +119,7 @@ private:
     std::vector<std::unique_ptr<Texture>> textures_;
     std::uint64_t textureGeneration_ = 0;
     float layoutScale_ = 1;
+    std::uint64_t layoutVersion_ = 0;  // counts rebuilds of either layout
     Vec2 endLocal_{};
 };
 

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kW = 320, kH = 240;
 
-class DrawingTest : public UiTest {
+class UiDrawingTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
@@ -46,7 +46,7 @@ const Pixel kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, k
 
 }  // namespace
 
-TEST_F(DrawingTest, CanvasesBySortingOrderThenSiblingsInOrder) {
+TEST_F(UiDrawingTest, CanvasesBySortingOrderThenSiblingsInOrder) {
     GameObject& front = makeCanvas(0, "Front");
     image("red", front, {0, 0}, {100, 100}).color = Color::red();
     image("blue", front, {50, 0}, {100, 100}).color = Color::blue();
@@ -66,7 +66,7 @@ TEST_F(DrawingTest, CanvasesBySortingOrderThenSiblingsInOrder) {
     EXPECT_EQ(at(img, 130, 120), kGreen);
 }
 
-TEST_F(DrawingTest, GroupAlphaMultipliesAndDisabledOrInactiveDrawNothing) {
+TEST_F(UiDrawingTest, GroupAlphaMultipliesAndDisabledOrInactiveDrawNothing) {
     GameObject& canvas = makeCanvas();
     GameObject& group = element("group", canvas, {-80, 0}, {60, 60});
     group.addComponent<CanvasGroup>()->alpha = 0.5f;
@@ -87,7 +87,7 @@ TEST_F(DrawingTest, GroupAlphaMultipliesAndDisabledOrInactiveDrawNothing) {
     EXPECT_EQ(UiSystem::drawnGraphics(), 2u);
 }
 
-TEST_F(DrawingTest, FilledImagesDrawTheirShare) {
+TEST_F(UiDrawingTest, FilledImagesDrawTheirShare) {
     struct Row {
         const char* what;
         FillMethod method;
@@ -125,7 +125,7 @@ TEST_F(DrawingTest, FilledImagesDrawTheirShare) {
     }
 }
 
-TEST_F(DrawingTest, MasksAndScrollViewsClipTheirChildren) {
+TEST_F(UiDrawingTest, MasksAndScrollViewsClipTheirChildren) {
     GameObject& canvas = makeCanvas();
     UIImage& view = image("viewport", canvas, {0, 0}, {100, 100});
     view.color = Color{0, 0, 0, 0};
@@ -145,7 +145,7 @@ TEST_F(DrawingTest, MasksAndScrollViewsClipTheirChildren) {
     EXPECT_EQ(at(img, 60, 120), kRed);
 }
 
-TEST_F(DrawingTest, TextDrawsVietnameseAndIsRasterisedOnlyWhenItChanges) {
+TEST_F(UiDrawingTest, TextDrawsVietnameseAndIsRasterisedOnlyWhenItChanges) {
     GameObject& canvas = makeCanvas();
     GameObject& holder = element("label", canvas, {0, 0}, {300, 60});
     auto* text = holder.addComponent<Text>();

@@ -41,7 +41,7 @@ public:
     void onPointerClick(PointerEventData&) override { throw std::runtime_error("boom"); }
 };
 
-class EventRoutingTest : public UiTest {
+class UiEventRoutingTest : public UiTest {
 protected:
     // A button in the middle of the screen whose clicks are counted by name.
     Button& button(const std::string& name, GameObject& parent, Vec2 pos = {0, 0}, Vec2 size = {200, 200}) {
@@ -55,7 +55,7 @@ protected:
 
 }  // namespace
 
-TEST_F(EventRoutingTest, PressesReachTheTopmostElementThatTakesThem) {
+TEST_F(UiEventRoutingTest, PressesReachTheTopmostElementThatTakesThem) {
     struct Case {
         const char* what;
         std::function<void(GameObject& canvas, Button& target)> setup;
@@ -124,7 +124,7 @@ TEST_F(EventRoutingTest, PressesReachTheTopmostElementThatTakesThem) {
     }
 }
 
-TEST_F(EventRoutingTest, AClickNeedsPressAndReleaseOnTheSameElement) {
+TEST_F(UiEventRoutingTest, AClickNeedsPressAndReleaseOnTheSameElement) {
     GameObject& canvas = makeCanvas();
     button("left", canvas, {-300, 0});
     button("right", canvas, {300, 0});
@@ -160,7 +160,7 @@ TEST_F(EventRoutingTest, AClickNeedsPressAndReleaseOnTheSameElement) {
     EXPECT_TRUE(clicks.empty());
 }
 
-TEST_F(EventRoutingTest, PointerCallbacksArriveInOrder) {
+TEST_F(UiEventRoutingTest, PointerCallbacksArriveInOrder) {
     GameObject& canvas = makeCanvas();
     UIImage& img = image("knob", canvas, {0, 0}, {300, 300});
     std::vector<std::string> log;
@@ -176,7 +176,7 @@ TEST_F(EventRoutingTest, PointerCallbacksArriveInOrder) {
                                              "knob:up", "knob:click", "knob:end"}));
 }
 
-TEST_F(EventRoutingTest, ADragTakenByAScrollViewCancelsTheButtonUnderIt) {
+TEST_F(UiEventRoutingTest, ADragTakenByAScrollViewCancelsTheButtonUnderIt) {
     GameObject& canvas = makeCanvas();
     UIImage& view = image("view", canvas, {0, 0}, {400, 200});
     auto* scroll = view.gameObject().addComponent<ScrollRect>();
@@ -208,7 +208,7 @@ TEST_F(EventRoutingTest, ADragTakenByAScrollViewCancelsTheButtonUnderIt) {
     EXPECT_EQ(clicks, std::vector<std::string>{"row"});
 }
 
-TEST_F(EventRoutingTest, AThrowingHandlerIsLoggedAndTheOthersStillRun) {
+TEST_F(UiEventRoutingTest, AThrowingHandlerIsLoggedAndTheOthersStillRun) {
     GameObject& canvas = makeCanvas();
     Button& b = button("b", canvas);
     b.gameObject().addComponent<Thrower>();
@@ -219,7 +219,7 @@ TEST_F(EventRoutingTest, AThrowingHandlerIsLoggedAndTheOthersStillRun) {
     EXPECT_TRUE(Log::containsPart("onPointerClick: boom"));
 }
 
-TEST_F(EventRoutingTest, PressesOutsideAClippedViewportMissItsContent) {
+TEST_F(UiEventRoutingTest, PressesOutsideAClippedViewportMissItsContent) {
     GameObject& canvas = makeCanvas();
     UIImage& view = image("view", canvas, {0, 0}, {200, 100});
     view.raycastTarget = false;

@@ -9,7 +9,7 @@ using uitest::UiTest;
 
 namespace {
 
-class LayoutTest : public UiTest {
+class UiLayoutTest : public UiTest {
 protected:
     // A 400 × 300 panel whose top-left corner is at screen (100, 600).
     GameObject& panel() {
@@ -54,7 +54,7 @@ void expectRects(const std::vector<RectTransform*>& kids, const std::vector<Rect
 
 }  // namespace
 
-TEST_F(LayoutTest, VerticalGroupStacksChildrenInsideThePadding) {
+TEST_F(UiLayoutTest, VerticalGroupStacksChildrenInsideThePadding) {
     GameObject& p = panel();
     auto* g = p.addComponent<VerticalLayoutGroup>();
     g->padding = RectOffset(10, 20, 30, 40);
@@ -81,7 +81,7 @@ TEST_F(LayoutTest, VerticalGroupStacksChildrenInsideThePadding) {
     EXPECT_NEAR(fromTopLeft(*kids[0]).y, 240, 1e-3f);
 }
 
-TEST_F(LayoutTest, HorizontalGroupSharesSpareRoomAmongFlexibleChildren) {
+TEST_F(UiLayoutTest, HorizontalGroupSharesSpareRoomAmongFlexibleChildren) {
     GameObject& p = panel();
     auto* g = p.addComponent<HorizontalLayoutGroup>();
     g->padding = RectOffset(10, 10, 10, 10);
@@ -102,7 +102,7 @@ TEST_F(LayoutTest, HorizontalGroupSharesSpareRoomAmongFlexibleChildren) {
     expectRects(kids, {{10, 10, 35, 50}, {65, 10, 21, 280}, {106, 10, 14, 30}}, "horizontal squeezed");
 }
 
-TEST_F(LayoutTest, GridPlacesCellsByConstraintAndCorner) {
+TEST_F(UiLayoutTest, GridPlacesCellsByConstraintAndCorner) {
     GameObject& p = panel();
     auto* g = p.addComponent<GridLayoutGroup>();
     g->cellSize = {100, 50};
@@ -146,7 +146,7 @@ TEST_F(LayoutTest, GridPlacesCellsByConstraintAndCorner) {
     EXPECT_NEAR(fromTopLeft(*kids[6]).y, 5 + 110, 1e-3f);
 }
 
-TEST_F(LayoutTest, ContentSizeFitterGrowsAListWithItsRows) {
+TEST_F(UiLayoutTest, ContentSizeFitterGrowsAListWithItsRows) {
     GameObject& p = panel();
     auto* g = p.addComponent<VerticalLayoutGroup>();
     g->padding = RectOffset(0, 0, 8, 8);

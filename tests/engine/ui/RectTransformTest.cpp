@@ -19,11 +19,11 @@ void expectRect(const Rect& got, const Rect& want, const std::string& what) {
     EXPECT_NEAR(got.height, want.height, eps) << what;
 }
 
-class RectTransformTest : public UiTest {};
+class UiRectTransformTest : public UiTest {};
 
 }  // namespace
 
-TEST_F(RectTransformTest, ScaleFactorFollowsTheScalerMode) {
+TEST_F(UiRectTransformTest, ScaleFactorFollowsTheScalerMode) {
     struct Row {
         ScaleMode mode;
         ScreenMatchMode match;
@@ -63,7 +63,7 @@ TEST_F(RectTransformTest, ScaleFactorFollowsTheScalerMode) {
 }
 
 // Elements of a 16:9 reference layout on a 4:3 and a 19.5:9 screen.
-TEST_F(RectTransformTest, RectsFromAnchorsPivotAndSizeOnDifferentScreens) {
+TEST_F(UiRectTransformTest, RectsFromAnchorsPivotAndSizeOnDifferentScreens) {
     struct Element {
         const char* name;
         Vec2 anchorMin, anchorMax, pivot, sizeDelta, anchoredPosition;
@@ -119,7 +119,7 @@ TEST_F(RectTransformTest, RectsFromAnchorsPivotAndSizeOnDifferentScreens) {
     }
 }
 
-TEST_F(RectTransformTest, OffsetsMoveOneCornerAndKeepTheOther) {
+TEST_F(UiRectTransformTest, OffsetsMoveOneCornerAndKeepTheOther) {
     GameObject& canvas = makeCanvas();
     auto* rt = createUiObject("panel", &canvas.transform()).getComponent<RectTransform>();
     rt->setAnchors({0, 0}, {1, 1});
@@ -138,7 +138,7 @@ TEST_F(RectTransformTest, OffsetsMoveOneCornerAndKeepTheOther) {
     expectRect(rt->screenRect(), {0, 720 - 55, 1280 - 30, 50}, "top edge inset");
 }
 
-TEST_F(RectTransformTest, DirectTransformMovesAreKeptAndParentResizesKeepTheOffset) {
+TEST_F(UiRectTransformTest, DirectTransformMovesAreKeptAndParentResizesKeepTheOffset) {
     GameObject& canvas = makeCanvas();
     auto* corner = createUiObject("corner", &canvas.transform()).getComponent<RectTransform>();
     corner->setAnchors({1, 1}, {1, 1});
@@ -160,7 +160,7 @@ TEST_F(RectTransformTest, DirectTransformMovesAreKeptAndParentResizesKeepTheOffs
     EXPECT_EQ(corner->transform().position(), (Vec3{1640, 960, 0}));
 }
 
-TEST_F(RectTransformTest, ElementsFromSceneDataUseTheirAnchoredPosition) {
+TEST_F(UiRectTransformTest, ElementsFromSceneDataUseTheirAnchoredPosition) {
     ASSERT_TRUE(SceneManager::loadSceneFromJson(R"({"objects": [
         {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}],
          "children": [
@@ -179,7 +179,7 @@ TEST_F(RectTransformTest, ElementsFromSceneDataUseTheirAnchoredPosition) {
     EXPECT_EQ(placed->transform().position(), (Vec3{670, 400, 0}));
 }
 
-TEST_F(RectTransformTest, ScreenPointsConvertThroughRotationAndScale) {
+TEST_F(UiRectTransformTest, ScreenPointsConvertThroughRotationAndScale) {
     GameObject& canvas = makeCanvas();
     canvas.addComponent<CanvasScaler>()->scaleFactor = 2;
     GameObject& g = element("dial", canvas, {100, 50}, {80, 40});
@@ -210,7 +210,7 @@ TEST_F(RectTransformTest, ScreenPointsConvertThroughRotationAndScale) {
     EXPECT_FALSE(RectTransformUtility::screenPointToLocalPointInRectangle(*rt, screen, back));
 }
 
-TEST_F(RectTransformTest, ClonesKeepThePlacementTheyWereGiven) {
+TEST_F(UiRectTransformTest, ClonesKeepThePlacementTheyWereGiven) {
     GameObject& canvas = makeCanvas();
     GameObject& original = element("floatText", canvas, {100, 50}, {80, 30});
     original.getComponent<RectTransform>()->setAnchors({0, 0}, {0, 0});

@@ -21,7 +21,7 @@ public:
     static void describe(TypeBuilder<ClickReceiver>& t) { t.handler("click", &ClickReceiver::click).handler("ping", &ClickReceiver::ping); }
 };
 
-class WidgetTest : public UiTest {
+class UiWidgetTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
@@ -31,7 +31,7 @@ protected:
 
 }  // namespace
 
-TEST_F(WidgetTest, ButtonCallsFromSceneDataPassThePressedObject) {
+TEST_F(UiWidgetTest, ButtonCallsFromSceneDataPassThePressedObject) {
     ASSERT_TRUE(SceneManager::loadSceneFromJson(R"({"objects": [
         {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
           {"name": "PanelMenu", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
@@ -66,7 +66,7 @@ TEST_F(WidgetTest, ButtonCallsFromSceneDataPassThePressedObject) {
     EXPECT_EQ(receiver->got, (std::vector<std::string>{"btnRetry", "btnTitle", "ping", "btnRetry", "listener"}));
 }
 
-TEST_F(WidgetTest, TogglesFlipNotifyAndStayExclusiveInAGroup) {
+TEST_F(UiWidgetTest, TogglesFlipNotifyAndStayExclusiveInAGroup) {
     GameObject& canvas = makeCanvas();
     GameObject& groupObject = element("group", canvas, {0, 0}, {10, 10});
     auto* group = groupObject.addComponent<ToggleGroup>();
@@ -112,7 +112,7 @@ TEST_F(WidgetTest, TogglesFlipNotifyAndStayExclusiveInAGroup) {
     EXPECT_FALSE(group->anyTogglesOn());
 }
 
-TEST_F(WidgetTest, SliderKeepsItsValueInRangeAndFollowsThePointer) {
+TEST_F(UiWidgetTest, SliderKeepsItsValueInRangeAndFollowsThePointer) {
     GameObject& canvas = makeCanvas();
     UIImage& track = image("slider", canvas, {0, 0}, {400, 40});
     auto* s = track.gameObject().addComponent<Slider>();
@@ -159,7 +159,7 @@ TEST_F(WidgetTest, SliderKeepsItsValueInRangeAndFollowsThePointer) {
     EXPECT_EQ(changes.size(), 3u);
 }
 
-TEST_F(WidgetTest, ScrollViewNormalisedPositions) {
+TEST_F(UiWidgetTest, ScrollViewNormalisedPositions) {
     GameObject& canvas = makeCanvas();
     UIImage& view = image("view", canvas, {0, 0}, {200, 100});
     auto* scroll = view.gameObject().addComponent<ScrollRect>();
@@ -200,7 +200,7 @@ TEST_F(WidgetTest, ScrollViewNormalisedPositions) {
     EXPECT_NEAR(crt->anchoredPosition().y, 0, 0.5f);
 }
 
-TEST_F(WidgetTest, InputFieldTypingLimitsAndFocus) {
+TEST_F(UiWidgetTest, InputFieldTypingLimitsAndFocus) {
     GameObject& canvas = makeCanvas();
     UIImage& box = image("nameInput", canvas, {0, 100}, {400, 60});
     auto* field = box.gameObject().addComponent<InputField>();
@@ -288,7 +288,7 @@ TEST_F(WidgetTest, InputFieldTypingLimitsAndFocus) {
     EXPECT_EQ(label->text, "***");
 }
 
-TEST_F(WidgetTest, FillAmountStaysWithinZeroAndOne) {
+TEST_F(UiWidgetTest, FillAmountStaysWithinZeroAndOne) {
     UIImage img;
     const float in[] = {-0.5f, 0, 0.3f, 1, 1.7f, std::numeric_limits<float>::quiet_NaN(),
                         std::numeric_limits<float>::infinity()};
