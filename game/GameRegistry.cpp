@@ -3,6 +3,7 @@
 #include "engine/core/Reflection.h"
 #include "game/battle/BattleRegistry.h"
 #include "game/battle/UnitRegistry.h"
+#include "game/screens/ScreenRegistry.h"
 
 void registerGameTypes() {
     static bool done = false;
@@ -12,4 +13,5 @@ void registerGameTypes() {
     //   eng::registerComponent<zombieLv1>("zombieLv1");
     registerBattleTypes();
     registerUnitTypes();
+    registerScreenTypes();
 }

@@ -29,7 +29,7 @@ void EnemyHpBar::hurt(const std::string& tname) {
     GameData& d = GameData::getInstance();
     if (d.isLock || emptied) return;
     HP -= damageOf(tname);
-    if (FeedBackManager* fb = FeedBackManager::instance.get()) fb->PlayFeedback("Tuong gman rung");
+    FeedBackManager::TryPlayFeedback("Tuong gman rung");
     float share = OriginHP != 0 ? static_cast<float>(HP) / static_cast<float>(OriginHP) : 0.0f;
     if (enemyHPbar) enemyHPbar->setFillAmount(share);
     if (share > 0) return;

@@ -1,6 +1,7 @@
 #include "game/screens/ScreenRegistry.h"
 
 #include "engine/core/Reflection.h"
+#include "engine/ui/UiSystem.h"
 #include "game/screens/EnemyHpBar.h"
 #include "game/screens/IconHero.h"
 #include "game/screens/PanelConfirmSupport.h"
@@ -20,6 +21,10 @@ void registerScreenTypes() {
     static bool done = false;
     if (done) return;
     done = true;
+    // The screens' scenes name the UI components. The application installs input before the first
+    // frame; until it also installs the UI after it, routing sees the previous frame's input (one
+    // frame later), which the screens do not mind.
+    eng::registerUiTypes();
     eng::registerComponent<PanelFade>("PanelFade");
     eng::registerComponent<IconHero>("IconHero");
     eng::registerComponent<PanelTopBar>("PanelTopBar");
