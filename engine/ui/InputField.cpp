@@ -177,7 +177,6 @@ void InputField::drawCaret(UiPainter& painter, const Color& tint) {
     }
     RectTransform* rt = label->rectTransform();
     if (!rt) return;
-    // The label draws after the field, so its layout is the previous frame's (or its first).
     Vec2 end = label->textEndLocal();
     float h = label->lineHeightLocal();
     const Transform& t = label->transform();

@@ -86,7 +86,7 @@ public:
     void onSelect() override;
     void onDeselect() override;
 
-    // Draws the caret (the UI pass calls it after the field's own graphics).
+    // Draws the caret (the UI pass calls it after the field's children, its label among them).
     void drawCaret(UiPainter& painter, const Color& tint);
 
 private:

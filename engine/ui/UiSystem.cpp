@@ -147,13 +147,14 @@ void drawNode(GameObject& g, DrawState state, bool canvasRoot) {
             gr->draw(s.painter, *rt, tint);
             ++s.drawn;
         }
-        if (field) field->drawCaret(s.painter, Color{1, 1, 1, state.alpha});
     }
     bool clip = rt && rt->clipsChildren();
     if (clip) s.painter.pushClip(rt->screenRect());
     // By index: drawing does not change the hierarchy, but a graphic's code might.
     const auto& kids = g.transform().children();
     for (std::size_t i = 0; i < kids.size(); ++i) drawNode(kids[i]->gameObject(), state, false);
+    // After the children: the field's label has just laid itself out, and the caret goes on top.
+    if (field && rt) field->drawCaret(s.painter, Color{1, 1, 1, state.alpha});
     if (clip) s.painter.popClip();
 }
 
