@@ -30,6 +30,30 @@ void UiPainter::end() {
 
 void UiPainter::quad(const Texture* texture, const std::array<Vec2, 4>& c, float u0, float v0, float u1, float v1,
                      const Color& colour) {
+    // An upright textured rectangle is copied rather than drawn as triangles: SDL's software
+    // renderer (the headless backend) crashes scaling larger textures through its geometry path.
+    if (texture && graphics_ && colour.a > 0 && c[0].x == c[1].x && c[2].x == c[3].x && c[1].y == c[2].y &&
+        c[0].y == c[3].y && c[3].x > c[0].x && c[1].y > c[0].y) {
+        if (!clips_.empty()) {
+            const Rect& k = clips_.back();
+            if (k.width <= 0 || k.height <= 0) return;
+            if (c[3].x <= k.xMin() || c[0].x >= k.xMax() || c[1].y <= k.yMin() || c[0].y >= k.yMax()) return;
+        }
+        if (SDL_Texture* tex = TextureAccess::sdl(*texture)) {
+            float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
+            SDL_Rect src{static_cast<int>(std::lround(std::min(u0, u1) * tw)), static_cast<int>(std::lround(std::min(v0, v1) * th)),
+                         static_cast<int>(std::lround(std::fabs(u1 - u0) * tw)), static_cast<int>(std::lround(std::fabs(v1 - v0) * th))};
+            if (src.w <= 0 || src.h <= 0) return;
+            SDL_FRect dst{c[0].x, height_ - c[1].y, c[3].x - c[0].x, c[1].y - c[0].y};
+            SDL_SetTextureColorMod(tex, byte(colour.r), byte(colour.g), byte(colour.b));
+            SDL_SetTextureAlphaMod(tex, byte(colour.a));
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            int flip = (u1 < u0 ? SDL_FLIP_HORIZONTAL : 0) | (v1 < v0 ? SDL_FLIP_VERTICAL : 0);
+            SDL_RenderCopyExF(sdlRenderer(*graphics_), tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+            ++drawCalls_;
+            return;
+        }
+    }
     // Fan around the bottom-left corner: bl, tl, tr, br.
     Vec2 pts[4] = {c[0], c[1], c[2], c[3]};
     Vec2 uvs[4] = {{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}};
