@@ -1,0 +1,163 @@
+#pragma once
+// Small screen scenes for the tests: a fresh engine, game state and settings store per test, a
+// canvas with elements made in code, probes that count the named messages a screen sends, and
+// frame helpers (a "step" is one frame of 0.02 s, which is exactly one physics step).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/base/Log.h"
+#include "engine/base/Paths.h"
+#include "engine/core/Core.h"
+#include "engine/data/SceneManager.h"
+#include "engine/input/Input.h"
+#include "engine/render/Screen.h"
+#include "engine/services/SettingsStore.h"
+#include "engine/ui/Ui.h"
+#include "game/GameRegistry.h"
+#include "game/battle/GameData.h"
+#include "game/battle/GameManager.h"
+#include "game/battle/Localization.h"
+#include "game/battle/musicScript.h"
+#include "game/screens/PanelFade.h"
+#include "tests/support/TestSupport.h"
+
+namespace screenstest {
+
+// Counts the named messages its object gets.
+class Probe : public eng::Component {
+public:
+    int refreshViews = 0, startMoves = 0, gameWins = 0, peopleLimits = 0, showLevels = 0, refreshes = 0;
+    std::vector<std::int32_t> notUnlocked, hurts;
+    std::vector<std::int32_t> returnTitles;
+
+    static void describe(eng::TypeBuilder<Probe>& t) {
+        t.handler("refreshView", &Probe::refreshView)
+            .handler("startMove", &Probe::startMove)
+            .handler("gameWin", &Probe::gameWin)
+            .handler("PeopleReachLimit", &Probe::peopleLimit)
+            .handler("notUnlocked", &Probe::notUnlockedWith)
+            .handler("showLevel", &Probe::showLevel)
+            .handler("refresh", &Probe::refresh)
+            .handler("hurt", &Probe::hurt)
+            .handler("returnTitle", &Probe::returnTitle);
+    }
+    void refreshView() { ++refreshViews; }
+    void startMove() { ++startMoves; }
+    void gameWin() { ++gameWins; }
+    void peopleLimit() { ++peopleLimits; }
+    void notUnlockedWith(std::int32_t level) { notUnlocked.push_back(level); }
+    void showLevel() { ++showLevels; }
+    void refresh() { ++refreshes; }
+    void hurt(std::int32_t d) { hurts.push_back(d); }
+    void returnTitle(std::int32_t code) { returnTitles.push_back(code); }
+};
+
+inline void installOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    eng::Input::install();
+    eng::registerUiTypes();
+    eng::AudioSystem::registerTypes();
+    eng::AudioSystem::install();
+    registerGameTypes();
+    eng::registerComponent<Probe>("ScreensProbe");
+}
+
+// Points assets/ at another folder for one test.
+class ScopedAssetsRoot {
+public:
+    explicit ScopedAssetsRoot(const std::filesystem::path& root) : old_(eng::Paths::assetsRoot()) {
+        eng::Paths::setAssetsRoot(root);
+        eng::BuildSettings::reload();
+    }
+    ~ScopedAssetsRoot() {
+        eng::Paths::setAssetsRoot(old_);
+        eng::BuildSettings::reload();
+    }
+    ScopedAssetsRoot(const ScopedAssetsRoot&) = delete;
+    ScopedAssetsRoot& operator=(const ScopedAssetsRoot&) = delete;
+
+private:
+    std::filesystem::path old_;
+};
+
+class ScreensTest : public testing::Test {
+protected:
+    void SetUp() override {
+        installOnce();
+        resetAll();
+        dataDir_ = basekeep_test::makeTempDir("screens");
+        eng::SettingsStore::resetForTests(dataDir_);
+        eng::Screen::setSize(1280, 720);
+        eng::Time::setFixedDeltaTime(0.02f);
+    }
+    void TearDown() override {
+        resetAll();
+        eng::SettingsStore::resetForTests({});
+    }
+
+    static void resetAll() {
+        eng::Engine::reset();
+        eng::Input::reset();
+        eng::Screen::reset();
+        eng::Log::clear();
+        eng::Time::setTimeScale(1);
+        GameManager::destroyInstanceForTests();
+        GameData::destroyInstanceForTests();
+        musicScript::instance = nullptr;
+        PanelFade::returnType = -100;
+    }
+
+    // The process-wide state as a fresh process has it after the stored settings were read.
+    static GameData& data() {
+        GameManager::getInstance();
+        return GameData::getInstance();
+    }
+
+    // A language table without texts: every label shows its key.
+    static void keysAsTexts() { eng::GameObject::create("Localization").addComponent<Localization>(); }
+
+    static eng::GameObject& canvas(const char* name = "Canvas") {
+        eng::GameObject& g = eng::createUiObject(name);
+        g.addComponent<eng::Canvas>();
+        return g;
+    }
+    static eng::GameObject& ui(const std::string& name, eng::GameObject* parent = nullptr, eng::Vec2 size = {100, 100},
+                               eng::Vec2 pos = {0, 0}) {
+        eng::GameObject& g = eng::createUiObject(name, parent ? &parent->transform() : nullptr);
+        auto* rt = g.getComponent<eng::RectTransform>();
+        rt->setSizeDelta(size);
+        rt->setAnchoredPosition(pos);
+        return g;
+    }
+    static eng::Text& label(const std::string& name, eng::GameObject* parent, const std::string& text = "") {
+        auto* t = ui(name, parent).addComponent<eng::Text>();
+        t->text = text;
+        return *t;
+    }
+    static eng::UIImage& image(const std::string& name, eng::GameObject* parent) {
+        return *ui(name, parent).addComponent<eng::UIImage>();
+    }
+    static eng::GameObject& object(const std::string& name, eng::GameObject* parent = nullptr) {
+        return eng::GameObject::create(name, parent ? &parent->transform() : nullptr);
+    }
+    static Probe& probe(const std::string& name) { return *object(name).addComponent<Probe>(); }
+
+    static void frames(int n) { eng::Engine::runFrames(n, 1.0f / 60.0f); }
+    // n frames of one physics step each.
+    static void steps(int n) {
+        for (int i = 0; i < n; ++i) eng::Engine::runFrame(0.02f);
+    }
+    static std::int32_t storedInt(const char* key, std::int32_t fallback = -12345) {
+        return eng::SettingsStore::get().getInt(key, fallback);
+    }
+
+    std::filesystem::path dataDir_;
+};
+
+}  // namespace screenstest
