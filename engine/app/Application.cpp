@@ -21,6 +21,8 @@
 #include "engine/render/Screen.h"
 #include "engine/render/SortingLayers.h"
 #include "engine/services/SettingsStore.h"
+#include "engine/ui/TextInput.h"
+#include "engine/ui/UiSystem.h"
 
 namespace eng {
 namespace {
@@ -270,6 +272,11 @@ bool Application::start() {
     Input::install();
     AudioSystem::install();
     RenderSystem::install();
+    // The UI routes the pointer from the input state of the same frame, so its hook must come
+    // after the input's: register (or re-register) it now.
+    registerUiTypes();
+    UiSystem::uninstall();
+    UiSystem::install();
 
     BuildSettings::reload();
     loadSortingLayers();
@@ -296,6 +303,7 @@ void Application::pumpEvents() {
     SDL_Event e;
     int winW = 0, winH = 0;
     while (SDL_PollEvent(&e)) {
+        TextInput::feedSdlEvent(&e);
         auto toScreen = [&](float x, float y) {
             // Window coordinates (top-left origin, window units) -> screen pixels, bottom-left origin.
             float sx = 1, sy = 1;
