@@ -1,0 +1,84 @@
+// The screens' scene data: the title screen, the level menu and the battle HUD load without errors,
+// and at a 16:9, a 4:3, a 19.5:9 and a portrait screen every button and toggle of every panel lies
+// on the screen without covering another one that shows at the same time.
+#include <functional>
+
+#include "tests/game/screens/ScreensTestSupport.h"
+
+using namespace screenstest;
+
+namespace {
+
+struct Screen {
+    int w, h;
+};
+constexpr Screen kScreens[] = {{1280, 720}, {1024, 768}, {2340, 1080}, {720, 1280}};
+
+class LayoutTest : public ScreensTest {
+protected:
+    // The tree as it first shows, then each inactive subtree shown alone (with its parents): every
+    // control on the screen, and none covering another of the same pass. Controls that take each
+    // other's place (yes and no over start and continue, play over next) are never in one pass.
+    static void checkControls(eng::GameObject& root, const std::string& where) {
+        std::vector<eng::GameObject*> all;
+        std::function<void(eng::GameObject&)> collect = [&](eng::GameObject& g) {
+            all.push_back(&g);
+            for (int i = 0; i < g.transform().childCount(); ++i) collect(g.transform().getChild(i)->gameObject());
+        };
+        collect(root);
+        for (eng::GameObject* panel : all) {
+            if (panel != &root && panel->activeSelf()) continue;  // each inactive subtree once, shown alone
+            std::vector<std::pair<eng::GameObject*, bool>> shown;
+            for (eng::Transform* t = &panel->transform(); t; t = t->parent()) {
+                shown.emplace_back(&t->gameObject(), t->gameObject().activeSelf());
+                t->gameObject().setActive(true);
+            }
+            eng::Canvas::forceUpdateCanvases();
+            checkVisible(*panel, where + " / " + panel->name());
+            for (auto it = shown.begin(); it != shown.end(); ++it) it->first->setActive(it->second);
+        }
+    }
+    static void checkVisible(eng::GameObject& panel, const std::string& where) {
+        std::vector<eng::Selectable*> controls;
+        for (eng::Selectable* s : panel.getComponentsInChildren<eng::Selectable>(false)) controls.push_back(s);
+        const float w = static_cast<float>(eng::Screen::width()), h = static_cast<float>(eng::Screen::height());
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            eng::Rect r = controls[i]->getComponent<eng::RectTransform>()->screenRect();
+            const std::string name = controls[i]->gameObject().name();
+            EXPECT_TRUE(r.xMin() >= -0.5f && r.yMin() >= -0.5f && r.xMax() <= w + 0.5f && r.yMax() <= h + 0.5f)
+                << where << ": " << name << " leaves the screen";
+            for (std::size_t j = i + 1; j < controls.size(); ++j) {
+                eng::Rect o = controls[j]->getComponent<eng::RectTransform>()->screenRect();
+                EXPECT_FALSE(r.overlaps(o))
+                    << where << ": " << name << " covers " << controls[j]->gameObject().name();
+            }
+        }
+    }
+};
+
+TEST_F(LayoutTest, EveryControlFitsEachScreenShape) {
+    for (const Screen& s : kScreens) {
+        for (const char* scene : {"MainMenu", "LevelMenu"}) {
+            const std::string where = std::string(scene) + " " + std::to_string(s.w) + "x" + std::to_string(s.h);
+            SCOPED_TRACE(where);
+            resetAll();
+            eng::Screen::setSize(s.w, s.h);
+            auto r = eng::SceneManager::loadSceneNow(scene);
+            ASSERT_TRUE(r.ok) << r.error;
+            frames(1);
+            checkControls(*eng::GameObject::find("Canvas"), where);
+        }
+        const std::string where = "GameHUD " + std::to_string(s.w) + "x" + std::to_string(s.h);
+        SCOPED_TRACE(where);
+        resetAll();
+        eng::Screen::setSize(s.w, s.h);
+        eng::LoadResult result;
+        eng::GameObject* hud = eng::SceneManager::instantiatePrefabFromJson(
+            eng::Resources::readText("prefabs/ui/GameHUD.json").value_or(""), nullptr, "prefabs/ui/GameHUD.json", &result);
+        ASSERT_TRUE(hud) << result.error;
+        frames(1);
+        checkControls(*hud, where);
+    }
+}
+
+}  // namespace
