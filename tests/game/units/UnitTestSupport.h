@@ -102,6 +102,7 @@ protected:
         GameData::destroyInstanceForTests();
     }
 
+public:
     static GameData& gd() { return GameData::getInstance(); }
     static void steps(int n) { Engine::runFrames(n, kStep); }
     static void seconds(float s) { steps(static_cast<int>(std::lround(s / kStep))); }
