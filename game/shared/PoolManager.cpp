@@ -67,16 +67,22 @@ EffectLifeTime* PoolManager::Spawn(const std::string& tagPool, const eng::Vec3& 
         return nullptr;
     }
     const PoolCompoment& record = it->second;
-    eng::Vec3 lastPosition{};
-    float lastTime = 0;
-    if (auto p = _dictionarylastPosition.find(tagPool); p != _dictionarylastPosition.end()) lastPosition = p->second;
-    if (auto p = _dictionarylastTime.find(tagPool); p != _dictionarylastTime.end()) lastTime = p->second;
+    auto lastPosition = _dictionarylastPosition.find(tagPool);
+    auto lastTime = _dictionarylastTime.find(tagPool);
+    const eng::Vec3 fromPosition = lastPosition != _dictionarylastPosition.end() ? lastPosition->second : eng::Vec3{};
+    const float fromTime = lastTime != _dictionarylastTime.end() ? lastTime->second : 0.0f;
     const float now = eng::Time::time();
-    if (eng::Vec3::distance(position, lastPosition) < record.minDistanceToSpawn &&
-        now - lastTime < record.minTimeNextSpawn)
+    if (eng::Vec3::distance(position, fromPosition) < record.minDistanceToSpawn &&
+        now - fromTime < record.minTimeNextSpawn)
         return nullptr;
-    _dictionarylastPosition[tagPool] = position;
-    _dictionarylastTime[tagPool] = now;
+    if (lastPosition != _dictionarylastPosition.end())
+        lastPosition->second = position;
+    else
+        _dictionarylastPosition.emplace(tagPool, position);
+    if (lastTime != _dictionarylastTime.end())
+        lastTime->second = now;
+    else
+        _dictionarylastTime.emplace(tagPool, now);
 
     EffectLifeTime* effect = record.pool->Get();
     if (!effect) return nullptr;
