@@ -4,6 +4,7 @@
 #include "game/battle/BattleRegistry.h"
 #include "game/battle/UnitRegistry.h"
 #include "game/screens/ScreenRegistry.h"
+#include "game/shared/SharedRegistry.h"
 
 void registerGameTypes() {
     static bool done = false;
@@ -14,4 +15,5 @@ void registerGameTypes() {
     registerBattleTypes();
     registerUnitTypes();
     registerScreenTypes();
+    registerSharedTypes();
 }
