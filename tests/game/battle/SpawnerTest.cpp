@@ -1,6 +1,7 @@
 // The enemy spawner: tick timing, the draw order of a wave entry, the live-enemy cap by level,
 // intervals and counts, the wind, the lock, and bad wave data.
 #include <cmath>
+#include <functional>
 
 #include "BattleTestSupport.h"
 #include "game/battle/LevelGenerator.h"
@@ -273,12 +274,15 @@ TEST_F(SpawnerTest, FixedRecipesSpawnTheirEnemies) {
     EXPECT_EQ(spawned().size(), 1u) << "at t = 0 only the fixed enemy";
     // Every recipe runs over a long stretch of ticks without trouble and spawns enemies.
     auto* wind = eng::GameObject::create("wind").addComponent<PanelProbe>();
-    for (auto recipe : {&LevelGenerator::generateLevel1, &LevelGenerator::generateLevel2, &LevelGenerator::generateLevel3,
-                        &LevelGenerator::generateLevel4, &LevelGenerator::generateLevel5}) {
+    LevelGenerator* s = spawner_;
+    const std::function<void()> recipes[] = {[s] { s->generateLevel1(); }, [s] { s->generateLevel2(); },
+                                             [s] { s->generateLevel3(); }, [s] { s->generateLevel4(); },
+                                             [s] { s->generateLevel5(); }};
+    for (const auto& recipe : recipes) {
         for (eng::GameObject* g : spawned()) eng::destroyImmediate(g);
         for (std::int32_t t = 0; t < 60; ++t) {
-            spawner_->nGameTime = t;
-            (spawner_->*recipe)();
+            s->nGameTime = t;
+            recipe();
         }
         EXPECT_GE(spawned().size(), 60u);
     }
