@@ -1,0 +1,165 @@
+// The battle scene "Game" headless: it loads with every game component, level 0 starts from the
+// start overlay, the spawner sends waves on its 5 s tick up to the level's cap, the economy runs,
+// and the player's base falls into a lost level.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/core/Core.h"
+#include "engine/data/SceneManager.h"
+#include "engine/fx/FxTypes.h"
+#include "engine/input/Input.h"
+#include "engine/physics2d/Physics2D.h"
+#include "engine/platform/Ads.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
+#include "engine/services/SettingsStore.h"
+#include "engine/ui/Ui.h"
+#include "game/GameRegistry.h"
+#include "game/battle/Basement.h"
+#include "game/battle/GameData.h"
+#include "game/battle/GameManager.h"
+#include "game/battle/LevelGenerator.h"
+#include "game/battle/musicScript.h"
+#include "game/screens/PanelStartMenu.h"
+#include "game/screens/PanelTutorial.h"
+#include "game/shared/SharedRegistry.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// Enemy templates until the units arrive: they stand where they are put and count their orders.
+class StandInEnemy : public eng::Component {
+public:
+    std::int32_t moves = 0;
+    static void describe(eng::TypeBuilder<StandInEnemy>& t) { t.handler("startMove", &StandInEnemy::startMove); }
+    void startMove() { ++moves; }
+};
+
+class GameScene : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        eng::Input::install();
+        eng::registerUiTypes();
+        eng::AudioSystem::install();
+        eng::RenderSystem::registerTypes();
+        eng::AudioSystem::registerTypes();
+        eng::registerPhysics2DTypes();
+        eng::registerFxTypes();
+        registerGameTypes();
+        registerSharedTypes();
+        eng::registerComponent<StandInEnemy>("StandInEnemy");
+    }
+
+    void SetUp() override {
+        eng::Engine::reset();
+        eng::Log::clear();
+        eng::Screen::setSize(1280, 720);
+        GameManager::destroyInstanceForTests();
+        GameData::destroyInstanceForTests();
+        musicScript::instance = nullptr;
+        eng::SettingsStore::resetForTests(basekeep_test::makeTempDir("scenario"));
+        GameData::getInstance().init();  // as the fader does before it loads the scene
+        auto r = eng::SceneManager::loadSceneNow("Game");
+        ASSERT_TRUE(r) << r.error;
+        // Stand-in templates of the seven enemy kinds, far off the lane.
+        for (const char* name : {"zombie1", "faster", "wolf", "thrower", "ghost", "exploder", "gaint"}) {
+            if (eng::GameObject::find(name)) continue;  // the scene brings its own
+            eng::GameObject& t = eng::GameObject::create(name);
+            t.transform().setPosition({0, 40, 0});
+            t.addComponent<StandInEnemy>();
+        }
+        frames(2);
+    }
+    void TearDown() override { eng::Engine::reset(); }
+
+    static void frames(int n) { eng::Engine::runFrames(n, 1.0f / 50.0f); }
+    static void seconds(float s) { eng::Engine::runSeconds(s, 1.0f / 50.0f); }
+    static std::size_t enemies() { return eng::GameObject::findGameObjectsWithTag("enemy").size(); }
+
+    // The player answers the start overlay: start over (level 0), confirm, then play on past the
+    // tutorial pages.
+    static void startLevelZero() {
+        auto* menu = eng::findObjectOfType<PanelStartMenu>();
+        ASSERT_NE(menu, nullptr);
+        menu->OnClick(eng::GameObject::find("btnStart"));
+        menu->OnClick(eng::GameObject::find("btnYes"));
+        frames(1);
+        if (auto* tutorial = eng::findObjectOfType<PanelTutorial>()) {
+            for (int page = 0; page < 4 && eng::Time::timeScale() == 0; ++page) {
+                if (eng::GameObject* play = eng::GameObject::find("btnPlay")) tutorial->OnClick(play);
+                else if (eng::GameObject* next = eng::GameObject::find("btnNext")) tutorial->OnClick(next);
+                frames(1);
+            }
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(GameScene, LoadsWithItsBattleObjects) {
+    for (const char* name : {"Main Camera", "music", "GameMain", "enemy", "basement", "housecover", "houseDetect",
+                             "housedestroy", "househp", "househppbr", "TextCoin", "EffectParent", "PanelTopBar"})
+        EXPECT_NE(eng::GameObject::find(name), nullptr) << name;
+    auto* spawner = eng::findObjectOfType<LevelGenerator>();
+    ASSERT_NE(spawner, nullptr);
+    EXPECT_FALSE(spawner->enabled()) << "waves wait for the start overlay";
+    EXPECT_GE(spawner->levelCount(), 1);
+    EXPECT_EQ(GameManager::getInstance().musicName, "bgmusic");
+    EXPECT_TRUE(GameManager::getInstance().bgMusic->isPlaying());
+    EXPECT_EQ(eng::GameObject::find("househp/Text")->getComponent<eng::Text>()->text, "Base");
+    for (const eng::LogLine& l : eng::Log::linesAtLeast(eng::LogLevel::Error)) ADD_FAILURE() << l.text;
+}
+
+TEST_F(GameScene, LevelZeroSendsWavesOnTheTickUpToTheCap) {
+    startLevelZero();
+    ASSERT_EQ(eng::Time::timeScale(), 1.0f) << "the tutorial is closed";
+    auto* spawner = eng::findObjectOfType<LevelGenerator>();
+    ASSERT_TRUE(spawner->enabled());
+    EXPECT_EQ(GameData::getInstance().cLevel, 0);
+
+    // Watch the count every frame: it may only grow in the frame of a tick (every 5 s after start).
+    std::set<std::int32_t> ticksWithSpawns;
+    std::size_t last = enemies();
+    EXPECT_EQ(last, 0u);
+    for (int frame = 0; frame < 90 * 50; ++frame) {
+        std::int32_t tickBefore = spawner->nGameTime;
+        frames(1);
+        std::size_t now = enemies();
+        if (now != last) {
+            EXPECT_EQ(spawner->nGameTime, tickBefore + 1) << "enemies arrive only with a tick";
+            EXPECT_LT(last, 10u) << "no tick spawns once the cap of 10 is reached";
+            ticksWithSpawns.insert(tickBefore);
+        }
+        last = now;
+    }
+    EXPECT_GE(spawner->nGameTime, 17);
+    EXPECT_GE(enemies(), 10u);
+    EXPECT_LE(enemies(), 14u) << "one tick adds at most the two entries' largest counts";
+    EXPECT_FALSE(ticksWithSpawns.count(0)) << "the first tick spawns nothing";
+    EXPECT_TRUE(ticksWithSpawns.count(1)) << "the second tick fires the every-tick entry";
+
+    // Meanwhile the economy ran: coins every 5 s and the population cap at 20, 40 and 60 s.
+    EXPECT_GE(GameData::getInstance().coin, 100 + 2 * 17);
+    EXPECT_EQ(GameData::getInstance().people, 20);
+    EXPECT_TRUE(eng::MobileAds::isInitialized());
+}
+
+TEST_F(GameScene, TheBaseFallsAndTheLevelIsLost) {
+    startLevelZero();
+    auto* base = eng::findObjectOfType<Basement>();
+    ASSERT_NE(base, nullptr);
+    eng::sendMessage(eng::GameObject::find("basement"), "hurt", std::int32_t(4999));
+    frames(1);
+    EXPECT_TRUE(GameData::getInstance().isFail);
+    EXPECT_FALSE(eng::GameObject::find("basement"));
+    EXPECT_TRUE(eng::GameObject::find("PanelGameOver")) << "the result screen is open";
+    eng::GameObject* debris = eng::GameObject::find("housedestroy");
+    ASSERT_NE(debris, nullptr);
+    EXPECT_NEAR(debris->transform().position().x, -3.0f, 0.5f);
+    seconds(2.5f);
+    EXPECT_FALSE(eng::GameObject::find("housedestroy"));
+}
