@@ -3,7 +3,8 @@
 // and the ad hooks. Created by the first `getInstance()`, which loads the stored settings into
 // GameData, selects language 0 of the scene's language table and looks up the persistent audio
 // object "music" — once for the process: a first call in a scene without "music" leaves the game
-// silent for good. Main thread only.
+// silent for good. When the persistent "music" object has already started (a later scene's copy
+// is about to remove itself), that first object is the one taken. Main thread only.
 //
 // Audio rules: sounds are clips "sound\<name>" from assets/sound (names that leave it are refused).
 // `playMusic` plays looped; a name beginning "bg" becomes the background track, and the same track

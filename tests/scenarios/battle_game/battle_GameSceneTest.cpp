@@ -26,7 +26,6 @@
 #include "game/battle/musicScript.h"
 #include "game/screens/PanelStartMenu.h"
 #include "game/screens/PanelTutorial.h"
-#include "game/shared/SharedRegistry.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -50,7 +49,6 @@ protected:
         eng::registerPhysics2DTypes();
         eng::registerFxTypes();
         registerGameTypes();
-        registerSharedTypes();
         eng::registerComponent<StandInEnemy>("StandInEnemy");
     }
 
