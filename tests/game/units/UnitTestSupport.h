@@ -94,6 +94,10 @@ protected:
         registerComponent<Probe>("Probe");
         Physics2D::setGravity(Vec2{0, 0});
         Random::seed(1234);
+        // The audio front's one-time set-up, in a scene without "music" or a language table: the
+        // units' sounds are silent and its warning is not theirs.
+        GameManager::getInstance();
+        Log::clear();
     }
     void TearDown() override {
         Engine::reset();
