@@ -12,6 +12,7 @@
 #include "engine/fx/FeedbackPlayer.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Ui.h"
 #include "engine/ui/UIImage.h"
 #include "game/shared/FloatTextPool.h"
 #include "game/shared/GameobjectMoveToCanvas.h"
@@ -95,6 +96,34 @@ TEST_F(EffectKindsTest, FlightFollowsItsCurveAndArrivesWhenTReachesOne) {
     Engine::runFrame(kStep);
     EXPECT_EQ(flight->transform().position(), target) << "at t = 1 the curve ends on the target";
     EXPECT_FALSE(flight->gameObject().activeSelf()) << "arrived and returned";
+}
+
+TEST_F(EffectKindsTest, FlightAsAUiElementLandsOnItsScreenTarget) {
+    registerUiTypes();
+    GameObject& ui = createUiObject("Canvas");
+    ui.addComponent<Canvas>();
+    GameObject& tpl = createUiObject("gift");
+    tpl.setActive(false);
+    tpl.getComponent<RectTransform>()->setSizeDelta({40, 40});
+    tpl.addComponent<UIImage>();
+    auto* flight = tpl.addComponent<GameobjectMoveToCanvas>();
+    flight->typeDestroy = Type::Manual;
+    flight->speed = 4;
+    pools.push_back({"Gift", flight, 2});
+    startPools();
+    const Vec3 target{1100, 650, 0};
+    TessaryUtils::FromCanvasToCanvas({200, 100, 0}, target, "Gift", &ui.transform());
+    auto* copy = ui.transform().getChild(0)->gameObject().getComponent<GameobjectMoveToCanvas>();
+    std::vector<Vec3> path;
+    for (int i = 0; i < 4; ++i) {
+        Canvas::forceUpdateCanvases();  // the UI pass places every element between frames
+        Engine::runFrame(kStep);
+        path.push_back(copy->transform().position());
+    }
+    EXPECT_FALSE(copy->gameObject().activeSelf());
+    EXPECT_NEAR(path.back().x, target.x, 1e-2f);
+    EXPECT_NEAR(path.back().y, target.y, 1e-2f);
+    EXPECT_NE(path[0], path[1]) << "the UI pass keeps the flight's moves";
 }
 
 TEST_F(EffectKindsTest, CurvePointAndScaleFormula) {
