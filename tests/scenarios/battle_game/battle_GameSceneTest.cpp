@@ -65,7 +65,9 @@ protected:
         ASSERT_TRUE(r) << r.error;
         // Stand-in templates of the seven enemy kinds, far off the lane.
         for (const char* name : {"zombie1", "faster", "wolf", "thrower", "ghost", "exploder", "gaint"}) {
-            if (eng::GameObject::find(name)) continue;  // the scene brings its own
+            // The scene's own templates walk and fight; these tests count waves, so stand-ins
+            // take their place.
+            if (eng::GameObject* real = eng::GameObject::find(name)) eng::destroyImmediate(real);
             eng::GameObject& t = eng::GameObject::create(name);
             t.transform().setPosition({0, 40, 0});
             t.addComponent<StandInEnemy>();
