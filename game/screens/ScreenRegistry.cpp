@@ -21,9 +21,8 @@ void registerScreenTypes() {
     static bool done = false;
     if (done) return;
     done = true;
-    // The screens' scenes name the UI components. The application installs input before the first
-    // frame; until it also installs the UI after it, routing sees the previous frame's input (one
-    // frame later), which the screens do not mind.
+    // The screens' scenes name the UI components, so they are registered wherever the screens are
+    // (the application installs the UI again after its input, so routing reads the same frame).
     eng::registerUiTypes();
     eng::registerComponent<PanelFade>("PanelFade");
     eng::registerComponent<IconHero>("IconHero");
