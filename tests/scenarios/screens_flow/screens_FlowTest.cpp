@@ -1,0 +1,282 @@
+// The game played from the title screen, headless, by injected touches on the real scenes: title
+// screen, level menu, the start overlay with level 0 and its tutorial, heroes hired through their
+// icons until the enemy base falls, the result screen, the upgrade screen with one purchase, and on
+// to the next level. Then a second process on the same data folder finds the progress and the
+// upgrade kept. Pictures of the title screen, a level in play and the result screen are taken on
+// the way and checked for their size and for being more than a cleared screen.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "engine/app/Application.h"
+#include "engine/base/Log.h"
+#include "engine/core/Core.h"
+#include "engine/data/SceneManager.h"
+#include "engine/fx/FxTypes.h"
+#include "engine/input/Input.h"
+#include "engine/physics2d/Physics2D.h"
+#include "engine/physics3d/Collider3D.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Image.h"
+#include "engine/services/SettingsStore.h"
+#include "engine/ui/Ui.h"
+#include "game/GameRegistry.h"
+#include "game/battle/GameData.h"
+#include "game/battle/LevelGenerator.h"
+#include "game/screens/PanelTopBar.h"
+#include "game/shared/SharedRegistry.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The run is pixel-bound in the software renderer, so it plays on a small screen unless
+// BASEKEEP_SCREENS_SIZE (e.g. "1280x720", for the README's pictures) asks for another.
+struct Size {
+    int w = 640, h = 360;
+};
+Size screenSize() {
+    Size s;
+    if (const char* v = std::getenv("BASEKEEP_SCREENS_SIZE")) std::sscanf(v, "%dx%d", &s.w, &s.h);
+    return s;
+}
+constexpr const char* kDataEnv = "BASEKEEP_SCREENS_SECOND_RUN";
+
+void registerEverything() {
+    eng::registerPhysics2DTypes();
+    eng::registerPhysics3DComponents();
+    eng::registerFxTypes();
+    registerSharedTypes();
+    registerGameTypes();
+}
+
+// The game's application, headless, driven frame by frame with touches on named controls.
+class Player {
+public:
+    explicit Player(const fs::path& dataDir) {
+        registerEverything();
+        eng::AppOptions o;
+        o.headless = true;
+        o.dataDir = dataDir;
+        o.width = screenSize().w;
+        o.height = screenSize().h;
+        app_ = std::make_unique<eng::Application>(o);
+        started = app_->start();
+    }
+    ~Player() { finish(); }
+    int finish() { return app_ ? app_->finish() : 0; }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) app_->step();
+    }
+    // Frames until `done` holds (false after `limit` frames).
+    bool until(const std::function<bool()>& done, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            app_->step();
+        }
+        return done();
+    }
+    bool scene(const char* name) { return until([&] { return eng::SceneManager::activeSceneName() == name; }, 600); }
+
+    static eng::GameObject* find(const std::string& name) { return eng::GameObject::find(name); }
+    // A finger down and up on the middle of a control (a frame each, as a quick tap is).
+    bool tap(const std::string& name) {
+        eng::GameObject* g = find(name);
+        if (!g) {
+            ADD_FAILURE() << "no control named " << name << " in " << eng::SceneManager::activeSceneName();
+            return false;
+        }
+        return tap(*g);
+    }
+    bool tap(eng::GameObject& g) {
+        eng::Canvas::forceUpdateCanvases();
+        eng::Vec2 at = g.getComponent<eng::RectTransform>()->screenRect().center();
+        eng::Input::injectTouchDown(1, at.x, at.y);
+        frames(1);
+        eng::Input::injectTouchUp(1);
+        frames(1);
+        return true;
+    }
+    // The next frame, kept as a PNG.
+    void picture(const fs::path& file) {
+        eng::Graphics::current()->captureOnPresent(file);
+        frames(1);
+        if (const char* keep = std::getenv("BASEKEEP_SCREENS_PICTURES"))
+            fs::copy_file(file, fs::path(keep) / file.filename(), fs::copy_options::overwrite_existing);
+    }
+    static std::string textOf(const std::string& path) {
+        eng::GameObject* g = find(path);
+        eng::Text* t = g ? g->getComponentInChildren<eng::Text>(true) : nullptr;
+        return t ? t->text : std::string("(no text at ") + path + ")";
+    }
+
+    bool started = false;
+
+private:
+    std::unique_ptr<eng::Application> app_;
+};
+
+void expectPicture(const fs::path& file) {
+    auto img = eng::Image::load(file);
+    ASSERT_TRUE(img) << file;
+    EXPECT_EQ(img->width, screenSize().w) << file;
+    EXPECT_EQ(img->height, screenSize().h) << file;
+    EXPECT_GT(img->distinctColours(), 24u) << file << " shows more than a cleared screen";
+}
+
+// Lit upgrade marks of a stat row on the upgrade screen.
+int litMarks(const std::string& row) {
+    eng::GameObject* r = eng::GameObject::find(row);
+    if (!r) return -1;
+    eng::Transform* lights = r->transform().find("lights");
+    int lit = 0;
+    for (int i = 0; lights && i < lights->childCount(); ++i)
+        if (auto* img = lights->getChild(i)->gameObject().getComponent<eng::UIImage>(); img && img->enabled()) ++lit;
+    return lit;
+}
+
+// Hires through the icons until the enemy base falls: a pistolman when one can be had, else a
+// blademan (the two kinds open at the first level).
+bool playUntilWon(Player& p, int frameLimit) {
+    GameData& d = GameData::getInstance();
+    for (int f = 0; f < frameLimit; f += 3) {
+        if (d.isWin) return true;
+        if (d.isFail) return false;
+        for (const char* icon : {"h2", "h1"}) {
+            eng::GameObject* g = Player::find(icon);
+            auto* mask = g ? g->transform().find("iconmask") : nullptr;
+            auto* cover = mask ? mask->gameObject().getComponent<eng::UIImage>() : nullptr;
+            std::int32_t price = std::string(icon) == "h2" ? 40 : 20;
+            if (cover && cover->fillAmount() == 0 && d.coin >= price && d.nPeople < d.people) {
+                p.tap(*g);
+                break;
+            }
+        }
+        p.frames(1);
+    }
+    return d.isWin;
+}
+
+TEST(ScreensScenario, OneLevelFromTheTitleScreenToTheNextLevel) {
+    if (std::getenv(kDataEnv)) GTEST_SKIP() << "the second run's process";
+    fs::path dir = basekeep_test::makeTempDir("screens-flow");
+    fs::path data = dir / "data";
+    {
+        Player p(data);
+        ASSERT_TRUE(p.started);
+        ASSERT_TRUE(p.scene("MainMenu"));
+        p.frames(5);
+        p.picture(dir / "title.png");
+        EXPECT_EQ(Player::textOf("btnStart"), "Start");
+
+        // Title -> level menu (fader, code 2) -> the battle with its start overlay (code -1).
+        p.tap("btnStart");
+        ASSERT_TRUE(p.scene("LevelMenu"));
+        p.frames(2);
+        EXPECT_EQ(Player::textOf("coinTab"), "x 0");
+        p.tap("btnTitle");
+        ASSERT_TRUE(p.scene("Game"));
+        ASSERT_TRUE(p.until([] { return Player::find("btnStart") != nullptr; }, 120));
+
+        // Start over from the first level: confirm, then the tutorial pauses the battle.
+        p.tap("btnStart");
+        p.tap("btnYes");
+        GameData& d = GameData::getInstance();
+        EXPECT_EQ(d.cLevel, 0);
+        ASSERT_TRUE(p.until([] { return Player::find("PanelTutorial") != nullptr; }, 10));
+        p.frames(2);
+        EXPECT_EQ(eng::Time::timeScale(), 0.0f) << "the tutorial pauses the battle";
+        for (int i = 0; i < 3; ++i) p.tap("btnNext");
+        p.tap("btnPlay");
+        EXPECT_EQ(eng::Time::timeScale(), 1.0f);
+        auto* spawner = Player::find("enemy")->getComponent<LevelGenerator>();
+        EXPECT_TRUE(spawner->enabled()) << "waves begin with the level";
+
+        // Three times the speed through the top bar's toggle, then heroes through the icons.
+        p.tap("ToggleSpeed");
+        EXPECT_EQ(eng::Time::timeScale(), 3.0f);
+        playUntilWon(p, 900);  // a level in play, with heroes on the lane
+        p.picture(dir / "level.png");
+        EXPECT_GT(d.heroBuild, 0);
+        ASSERT_TRUE(playUntilWon(p, 60 * 60 * 10)) << "the enemy base falls to hired heroes";
+
+        // The result screen: score, bonus, the upgrade screen, one purchase, the next level.
+        ASSERT_TRUE(p.until([] { return Player::find("PanelGameOver") != nullptr; }, 10));
+        p.frames(3);
+        EXPECT_EQ(eng::Time::timeScale(), 1.0f) << "the result screen sets normal speed";
+        EXPECT_EQ(Player::textOf("PanelGameOver/box/ribbon"), "Mission accomplished");
+        // The score of the moment the level was won (heroes behind the panel still add to theirs).
+        EXPECT_GT(d.bestScore, 0);
+        EXPECT_EQ(Player::textOf("PanelGameOver/box/totalscoreNum"), std::to_string(d.bestScore));
+        EXPECT_EQ(Player::textOf("PanelGameOver/box/unitscoreNum").empty(), false);
+        EXPECT_EQ(Player::textOf("PanelGameOver/box/bonusNum"), "x3");
+        p.picture(dir / "result.png");
+        EXPECT_EQ(d.levelPassed, 1);
+        EXPECT_EQ(d.nCrystal, 3);
+
+        p.tap("btnleft");
+        ASSERT_TRUE(p.until([] { return Player::find("PanelUpgrade") != nullptr; }, 10));
+        EXPECT_EQ(Player::textOf("coinTab"), "x 3");
+        eng::GameObject* plus = &Player::find("sel0")->transform().find("plus")->gameObject();
+        p.tap(*plus);
+        EXPECT_EQ(d.hero0State[0], 1);
+        EXPECT_EQ(Player::textOf("coinTab"), "x 2");
+        EXPECT_EQ(litMarks("sel0"), 1);
+        eng::Ref<eng::GameObject> oldBattle = Player::find("GameMain");
+        p.tap("btnNext");
+        EXPECT_TRUE(Player::find("PanelFade")->getComponent<eng::UIImage>()->enabled()) << "through the fader";
+        ASSERT_TRUE(p.until([&] { return !oldBattle && Player::find("GameMain"); }, 200)) << "a new battle scene";
+        p.frames(5);
+        EXPECT_EQ(d.cLevel, 1);
+        EXPECT_FALSE(Player::find("PanelStartMenu")) << "code 3 starts the level without the overlay";
+        EXPECT_EQ(Player::textOf("PanelTopBar/mainbg/level"), "Level 2");
+        EXPECT_TRUE(Player::find("enemy")->getComponent<LevelGenerator>()->enabled()) << "the next level starts at once";
+        EXPECT_EQ(p.finish(), 0);
+    }
+    for (const char* pic : {"title.png", "level.png", "result.png"}) expectPicture(dir / pic);
+
+    // A second process on the same data folder.
+    fs::path log = dir / "second.log";
+    std::string cmd = std::string(kDataEnv) + "='" + data.string() + "' '" + fs::read_symlink("/proc/self/exe").string() +
+                      "' --gtest_filter=ScreensScenario.ProgressSurvivesARestart > '" + log.string() + "' 2>&1";
+    int rc = std::system(cmd.c_str());
+    std::stringstream out;
+    out << std::ifstream(log).rdbuf();
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << out.str();
+    EXPECT_NE(out.str().find("[  PASSED  ] 1 test"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("SKIPPED"), std::string::npos) << out.str();
+}
+
+// The second process of the test above (skipped when run on its own).
+TEST(ScreensScenario, ProgressSurvivesARestart) {
+    const char* data = std::getenv(kDataEnv);
+    if (!data) GTEST_SKIP() << "run by OneLevelFromTheTitleScreenToTheNextLevel";
+    Player p(data);
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(p.scene("MainMenu"));
+    p.frames(2);
+    GameData& d = GameData::getInstance();
+    EXPECT_EQ(d.levelPassed, 1);
+    EXPECT_EQ(d.nCrystal, 2);
+    EXPECT_EQ(d.hero0State[0], 1);
+    p.tap("btnStart");
+    ASSERT_TRUE(p.scene("LevelMenu"));
+    p.frames(2);
+    EXPECT_EQ(Player::textOf("coinTab"), "x 2");
+    EXPECT_EQ(litMarks("sel0"), 1);
+    EXPECT_EQ(litMarks("sel1"), 0);
+    EXPECT_EQ(p.finish(), 0);
+}
+
+}  // namespace
