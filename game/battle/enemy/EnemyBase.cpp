@@ -103,15 +103,21 @@ Routine EnemyBase::playStartSFX() {
 
 bool EnemyBase::findTarget() {
     Vec3 p = transform().position();
-    const auto& found = unitscan::objectsInArea(Vec2{p.x - detectDis, p.y + 0.1f}, Vec2{p.x, p.y - 0.1f}, p);
-    for (GameObject* go : found) {
-        if (!go || !go->compareTag("Player")) continue;
-        enemyDis = p.x - go->transform().position().x;
-        if (std::fabs(enemyDis) > detectDisMin) {
-            cEnemy = go;
-            return true;
-        }
+    auto isPlayer = [](const GameObject& go) { return go.compareTag("Player"); };
+    float minDis = detectDisMin;
+    // Walking the candidates by ascending distance, the first "Player" farther than detectDisMin
+    // (horizontally) is taken; enemyDis is left by the last one examined.
+    GameObject* found = unitscan::nearestInArea(Vec2{p.x - detectDis, p.y + 0.1f}, Vec2{p.x, p.y - 0.1f}, p,
+                                                [&](const GameObject& go) {
+                                                    return isPlayer(go) &&
+                                                           std::fabs(p.x - go.transform().position().x) > minDis;
+                                                });
+    if (found) {
+        enemyDis = p.x - found->transform().position().x;
+        cEnemy = found;
+        return true;
     }
+    if (GameObject* last = unitscan::farthestInLastArea(p, isPlayer)) enemyDis = p.x - last->transform().position().x;
     return false;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <utility>
 
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics2d/Physics2D.h"
@@ -21,26 +20,22 @@ std::vector<Collider2D*>& colliderScratch() {
 }
 }  // namespace
 
-const std::vector<GameObject*>& objectsInArea(Vec2 cornerA, Vec2 cornerB, const Vec3& from) {
-    static std::vector<std::pair<float, GameObject*>> ranked;
-    static std::vector<GameObject*> out;
+namespace detail {
+const std::vector<Collider2D*>& overlapping(Vec2 cornerA, Vec2 cornerB) {
     auto& hits = colliderScratch();
     Physics2D::overlapAreaAll(cornerA, cornerB, hits);
-    ranked.clear();
-    for (Collider2D* c : hits) {
-        GameObject& go = c->gameObject();
-        Vec3 d = go.transform().position() - from;
-        float dist = d.x * d.x + d.y * d.y + d.z * d.z;
-        // A position that is not a number sorts last instead of breaking the ordering.
-        if (std::isnan(dist)) dist = INFINITY;
-        ranked.emplace_back(dist, &go);
-    }
-    std::sort(ranked.begin(), ranked.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    out.clear();
-    for (auto& r : ranked) out.push_back(r.second);
-    return out;
+    return hits;
 }
+
+const std::vector<Collider2D*>& lastOverlapping() { return colliderScratch(); }
+
+float distanceSq(const Vec3& a, const Vec3& b) {
+    Vec3 d = a - b;
+    float r = d.x * d.x + d.y * d.y + d.z * d.z;
+    // A position that is not a number is farther than any other.
+    return std::isnan(r) ? INFINITY : r;
+}
+}  // namespace detail
 
 const std::vector<GameObject*>& collidersInArea(Vec2 cornerA, Vec2 cornerB) {
     static std::vector<GameObject*> out;

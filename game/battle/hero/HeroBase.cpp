@@ -127,14 +127,12 @@ Routine HeroBase::detect() {
         if (p.x > enemyStartPos.x) arrive();
 
         Vec2 ahead = speed >= 0 ? Vec2{p.x + detectDis, p.y + 0.1f} : Vec2{p.x - detectDis, p.y + 0.1f};
-        const auto& found = unitscan::objectsInArea(ahead, Vec2{p.x, p.y - 0.1f}, p);
-        bool hit = false;
-        for (GameObject* go : found) {
-            if (!go || !go->compareTag("enemy")) continue;
-            cEnemy = go;
-            enemyDis = go->transform().position().x - p.x;
-            hit = true;
-            break;
+        GameObject* found = unitscan::nearestInArea(ahead, Vec2{p.x, p.y - 0.1f}, p,
+                                                    [](const GameObject& go) { return go.compareTag("enemy"); });
+        bool hit = found != nullptr;
+        if (hit) {
+            cEnemy = found;
+            enemyDis = found->transform().position().x - p.x;
         }
         if (cEnemy) {
             canmove = false;
