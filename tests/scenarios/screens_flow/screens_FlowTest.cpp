@@ -279,4 +279,23 @@ TEST(ScreensScenario, ProgressSurvivesARestart) {
     EXPECT_EQ(p.finish(), 0);
 }
 
+// The program itself, started on its first scene, pictures the title screen at 16:9, 4:3 and
+// 19.5:9.
+TEST(ScreensScenario, TheProgramPicturesItsTitleScreenOnEachScreenShape) {
+    if (std::getenv(kDataEnv)) GTEST_SKIP() << "the second run's process";
+    fs::path dir = basekeep_test::makeTempDir("screens-title");
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}, std::pair{2340, 1080}}) {
+        fs::path pic = dir / ("title-" + std::to_string(w) + "x" + std::to_string(h) + ".png");
+        std::string cmd = "'" + std::string(BASEKEEP_EXE) + "' --headless --frames 30 --width " + std::to_string(w) +
+                          " --height " + std::to_string(h) + " --screenshot '" + pic.string() + "' --data-dir '" +
+                          (dir / "data").string() + "' > '" + (dir / "run.log").string() + "' 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        auto img = eng::Image::load(pic);
+        ASSERT_TRUE(img) << pic;
+        EXPECT_EQ(img->width, w);
+        EXPECT_EQ(img->height, h);
+        EXPECT_GT(img->distinctColours(), 24u) << pic << " shows more than a cleared screen";
+    }
+}
+
 }  // namespace
