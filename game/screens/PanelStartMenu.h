@@ -5,8 +5,10 @@
 // gives the enemy base the health of that level and redraws the top bar. After the fader's return
 // code 3 the overlay starts the newest unlocked level at once, without showing itself.
 //
-// The level started is always one that exists: the newest unlocked level is taken within the
-// spawner's wave tables, so after the last level is won "continue" replays the last one.
+// The level started is always one that exists: when the battle starts, the newest unlocked level
+// (`levelPassed`, in GameData and in the settings store) is clamped to the spawner's wave tables,
+// so after the last level is won "continue" replays the last one and a stored value past the list
+// (or below 0) never starts a level that has no waves.
 #include <cstdint>
 
 #include "engine/core/Core.h"
@@ -41,6 +43,9 @@ public:
     // The level "continue" starts: the newest unlocked one, within 0 .. levels - 1 (no clamp when
     // the scene has no spawner tables).
     static std::int32_t newestLevel();
+
+    // levelPassed within 0 .. levels - 1 (nothing without spawner tables).
+    static void clampProgress();
 
 private:
     void startLevel();

@@ -130,6 +130,8 @@ TEST_F(StartOverlayTest, ContinueStartsTheNewestLevelThatExists) {
         frames(1);
         menu.OnClick(menu.btnCon.get());
         EXPECT_EQ(d.cLevel, c.expected);
+        EXPECT_EQ(d.levelPassed, c.expected) << "progress is kept within the levels that exist";
+        if (c.levelPassed != c.expected) EXPECT_EQ(storedInt("levelPassed"), c.expected);
         EXPECT_EQ(hp->OriginHP, 700 * c.expected + 250);
         EXPECT_FALSE(tutorial->gameObject().activeSelf());
         EXPECT_TRUE(spawner->enabled());
