@@ -179,6 +179,36 @@ bool sameTarget(const TweenState& s, const Object& target) {
     return false;
 }
 
+// Ends every live tween that `match` picks (completing it first if asked) and counts them.
+template <class Match>
+int killWhere(Match match, bool complete) {
+    auto& w = world();
+    std::vector<std::uint64_t> ids;
+    for (auto& t : w.tweens)
+        if (!t->ended && match(*t)) ids.push_back(t->id);
+    int n = 0;
+    for (std::uint64_t id : ids)
+        if (TweenState* s = findTween(id)) {
+            finish(*s, complete);
+            ++n;
+        }
+    sweep();
+    return n;
+}
+
+// A tween that takes a transform value from where it is at the start to `to`: `get` reads it,
+// `set` writes it and `mix` blends the two ends; the last step writes `to` itself.
+template <class T, class Get, class Set, class Mix>
+TweenHandle transformTo(Transform& target, const T& to, float duration, Get get, Set set, Mix mix) {
+    auto s = make(&target, duration);
+    auto from = std::make_shared<T>();
+    s->begin = [from, get](Object* o) { *from = get(*static_cast<Transform*>(o)); };
+    s->apply = [from, to, set, mix](Object* o, float e) {
+        set(*static_cast<Transform*>(o), e == 1.0f ? to : mix(*from, to, e));
+    };
+    return add(std::move(s));
+}
+
 }  // namespace
 
 // ---- handle ----
@@ -225,43 +255,27 @@ bool TweenHandle::kill(bool complete) {
 // ---- front ----
 
 TweenHandle Tween::localMoveTo(Transform& target, const Vec3& to, float duration) {
-    auto s = make(&target, duration);
-    auto from = std::make_shared<Vec3>();
-    s->begin = [from](Object* o) { *from = static_cast<Transform*>(o)->localPosition(); };
-    s->apply = [from, to](Object* o, float e) {
-        static_cast<Transform*>(o)->setLocalPosition(e == 1.0f ? to : Vec3::lerp(*from, to, e));
-    };
-    return add(std::move(s));
+    return transformTo(
+        target, to, duration, [](const Transform& t) { return t.localPosition(); },
+        [](Transform& t, const Vec3& v) { t.setLocalPosition(v); }, Vec3::lerp);
 }
 
 TweenHandle Tween::moveTo(Transform& target, const Vec3& to, float duration) {
-    auto s = make(&target, duration);
-    auto from = std::make_shared<Vec3>();
-    s->begin = [from](Object* o) { *from = static_cast<Transform*>(o)->position(); };
-    s->apply = [from, to](Object* o, float e) {
-        static_cast<Transform*>(o)->setPosition(e == 1.0f ? to : Vec3::lerp(*from, to, e));
-    };
-    return add(std::move(s));
+    return transformTo(
+        target, to, duration, [](const Transform& t) { return t.position(); },
+        [](Transform& t, const Vec3& v) { t.setPosition(v); }, Vec3::lerp);
 }
 
 TweenHandle Tween::scaleTo(Transform& target, const Vec3& to, float duration) {
-    auto s = make(&target, duration);
-    auto from = std::make_shared<Vec3>();
-    s->begin = [from](Object* o) { *from = static_cast<Transform*>(o)->localScale(); };
-    s->apply = [from, to](Object* o, float e) {
-        static_cast<Transform*>(o)->setLocalScale(e == 1.0f ? to : Vec3::lerp(*from, to, e));
-    };
-    return add(std::move(s));
+    return transformTo(
+        target, to, duration, [](const Transform& t) { return t.localScale(); },
+        [](Transform& t, const Vec3& v) { t.setLocalScale(v); }, Vec3::lerp);
 }
 
 TweenHandle Tween::localRotateTo(Transform& target, const Quat& to, float duration) {
-    auto s = make(&target, duration);
-    auto from = std::make_shared<Quat>();
-    s->begin = [from](Object* o) { *from = static_cast<Transform*>(o)->localRotation(); };
-    s->apply = [from, to](Object* o, float e) {
-        static_cast<Transform*>(o)->setLocalRotation(e == 1.0f ? to : Quat::slerp(*from, to, e));
-    };
-    return add(std::move(s));
+    return transformTo(
+        target, to, duration, [](const Transform& t) { return t.localRotation(); },
+        [](Transform& t, const Quat& v) { t.setLocalRotation(v); }, Quat::slerp);
 }
 
 TweenHandle Tween::shakePosition(Transform& target, float duration, const Vec3& strength, int vibrato,
@@ -305,33 +319,11 @@ TweenHandle Tween::value(Object& owner, float from, float to, float duration, st
 }
 
 int Tween::kill(const Object& target, bool complete) {
-    auto& w = world();
-    std::vector<std::uint64_t> ids;
-    for (auto& t : w.tweens)
-        if (!t->ended && sameTarget(*t, target)) ids.push_back(t->id);
-    int n = 0;
-    for (std::uint64_t id : ids)
-        if (TweenState* s = findTween(id)) {
-            finish(*s, complete);
-            ++n;
-        }
-    sweep();
-    return n;
+    return killWhere([&](const TweenState& t) { return sameTarget(t, target); }, complete);
 }
 
 int Tween::killAll(bool complete) {
-    auto& w = world();
-    std::vector<std::uint64_t> ids;
-    for (auto& t : w.tweens)
-        if (!t->ended) ids.push_back(t->id);
-    int n = 0;
-    for (std::uint64_t id : ids)
-        if (TweenState* s = findTween(id)) {
-            finish(*s, complete);
-            ++n;
-        }
-    sweep();
-    return n;
+    return killWhere([](const TweenState&) { return true; }, complete);
 }
 
 bool Tween::isTweening(const Object& target) {

@@ -75,6 +75,24 @@ TEST_F(FxTest, ScaleTweenRunsOverTimeAndCompletesOnce) {
     EXPECT_EQ(Tween::activeCount(), 0u);
 }
 
+TEST_F(FxTest, WorldMoveAndRotationTweensPassHalfWayAndEndOnTheirGoals) {
+    GameObject& parent = GameObject::create("parent");
+    parent.transform().setLocalPosition({5, 0, 0});
+    GameObject& g = GameObject::create("g");
+    g.transform().setParent(parent.transform(), false);
+    Tween::moveTo(g.transform(), {1, 1, 0}, 1.0f).setEase(Ease::Linear);  // world (5, 0, 0) to (1, 1, 0)
+    Tween::localRotateTo(g.transform(), Quat::euler(0, 0, 90), 1.0f).setEase(Ease::Linear);
+    Engine::runSeconds(0.5f, kFrame);
+    EXPECT_NEAR(g.transform().position().x, 3.0f, 0.05f);
+    EXPECT_NEAR(g.transform().position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(g.transform().localEulerAngles().z, 45.0f, 1.0f);
+    Engine::runSeconds(0.6f, kFrame);
+    EXPECT_NEAR(g.transform().localPosition().x, -4.0f, 1e-5f);  // the goal was a world position
+    EXPECT_NEAR(g.transform().localPosition().y, 1.0f, 1e-5f);
+    EXPECT_NEAR(g.transform().localEulerAngles().z, 90.0f, 1e-3f);
+    EXPECT_FALSE(Tween::isTweening(g));
+}
+
 TEST_F(FxTest, EaseShapesTheWayAndDelayHoldsTheStart) {
     GameObject& g = GameObject::create("g");
     Tween::localMoveTo(g.transform(), {10, 0, 0}, 1.0f).setEase(Ease::OutQuad).setDelay(0.5f);
