@@ -41,28 +41,30 @@ int AnimationClip::spriteIndexAt(float t) const {
     return found;
 }
 
-int AnimatorController::findState(std::string_view stateName) const {
-    for (std::size_t i = 0; i < states.size(); ++i)
-        if (states[i].name == stateName) return static_cast<int>(i);
+namespace {
+
+// The index of the first entry whose `field` equals `key`, or -1.
+template <class Entry, class Field, class Key>
+int indexOf(const std::vector<Entry>& entries, Field Entry::*field, const Key& key) {
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].*field == key) return static_cast<int>(i);
     return -1;
 }
 
-int AnimatorController::findState(std::int32_t hash) const {
-    for (std::size_t i = 0; i < states.size(); ++i)
-        if (states[i].hash == hash) return static_cast<int>(i);
-    return -1;
+}  // namespace
+
+int AnimatorController::findState(std::string_view stateName) const {
+    return indexOf(states, &AnimState::name, stateName);
 }
+
+int AnimatorController::findState(std::int32_t hash) const { return indexOf(states, &AnimState::hash, hash); }
 
 int AnimatorController::findParameter(std::string_view paramName) const {
-    for (std::size_t i = 0; i < parameters.size(); ++i)
-        if (parameters[i].name == paramName) return static_cast<int>(i);
-    return -1;
+    return indexOf(parameters, &AnimParameter::name, paramName);
 }
 
 int AnimatorController::findParameter(std::int32_t hash) const {
-    for (std::size_t i = 0; i < parameters.size(); ++i)
-        if (parameters[i].hash == hash) return static_cast<int>(i);
-    return -1;
+    return indexOf(parameters, &AnimParameter::hash, hash);
 }
 
 namespace {

@@ -184,6 +184,27 @@ TEST_F(AnimatorTest, SpriteFramesAndTransformKeysFollowTheClip) {
     EXPECT_TRUE(Log::containsPart("state \"fly\" does not exist"));
 }
 
+TEST(AnimatorController, StatesAndParametersAreFoundByNameOrHash) {
+    AnimatorController c;
+    for (const char* n : {"idle", "run", "run"}) {
+        c.states.emplace_back().name = n;
+        c.states.back().hash = animHash(n);
+    }
+    for (const char* n : {"speed", "attack"}) {
+        c.parameters.emplace_back().name = n;
+        c.parameters.back().hash = animHash(n);
+    }
+    EXPECT_EQ(c.findState("run"), 1);  // the first of two with the name
+    EXPECT_EQ(c.findState(animHash("run")), 1);
+    EXPECT_EQ(c.findState("idle"), 0);
+    EXPECT_EQ(c.findParameter("attack"), 1);
+    EXPECT_EQ(c.findParameter(animHash("speed")), 0);
+    EXPECT_EQ(c.findState("speed"), -1);  // a parameter's name is not a state's
+    EXPECT_EQ(c.findState(animHash("walk")), -1);
+    EXPECT_EQ(c.findParameter("run"), -1);
+    EXPECT_EQ(c.findParameter(animHash("idle")), -1);
+}
+
 TEST_F(AnimatorTest, BadControllerDataIsRefusedNamingThePlace) {
     struct Case {
         const char* json;
