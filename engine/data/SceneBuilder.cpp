@@ -4,10 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
+#include <initializer_list>
 #include <limits>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Paths.h"
@@ -22,6 +25,15 @@ namespace {
 struct LoadError {
     std::string message;
 };
+
+// A JSON document; a syntax error becomes a load error naming `file`.
+json parseDocument(std::string_view text, const std::string& file) {
+    try {
+        return json::parse(text);
+    } catch (const json::exception& e) {
+        throw LoadError{file + ": invalid JSON: " + e.what()};
+    }
+}
 
 std::string escapeKey(std::string_view k) {
     std::string out;
@@ -301,6 +313,23 @@ public:
         fail(file, path, "expected [x, y, z] or {\"x\": …}, found " + describeJson(v));
     }
 
+    // Reads an object of numbers into the named slots; a key not among them fails, listing `keys`.
+    static void readNamedFloats(const json& v, const std::string& path, const FileCtx& file,
+                                std::initializer_list<std::pair<std::string_view, float*>> slots, const char* keys) {
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            const std::string& k = it.key();
+            float x = num(it.value(), child(path, k), file);
+            auto slot = std::find_if(slots.begin(), slots.end(), [&](const auto& e) { return e.first == k; });
+            if (slot == slots.end()) fail(file, child(path, k), "unknown key \"" + k + "\" (" + keys + ")");
+            *slot->second = x;
+        }
+    }
+
+    static Quat nonZeroRotation(const Quat& q, const std::string& path, const FileCtx& file) {
+        if (Quat::dot(q, q) < 1e-12f) fail(file, path, "a rotation quaternion cannot be zero");
+        return q.normalized();
+    }
+
     static void readQuat(Quat& out, const json& v, const std::string& path, const FileCtx& file) {
         if (v.is_number()) {  // a 2D rotation: degrees about z
             out = Quat::euler(0, 0, num(v, path, file));
@@ -313,8 +342,7 @@ public:
         if (v.is_array() && v.size() == 4) {
             Quat q{num(v[0], child(path, 0), file), num(v[1], child(path, 1), file), num(v[2], child(path, 2), file),
                    num(v[3], child(path, 3), file)};
-            if (Quat::dot(q, q) < 1e-12f) fail(file, path, "a rotation quaternion cannot be zero");
-            out = q.normalized();
+            out = nonZeroRotation(q, path, file);
             return;
         }
         if (v.is_object()) {
@@ -325,17 +353,8 @@ public:
                 return;
             }
             Quat q{0, 0, 0, 1};
-            for (auto it = v.begin(); it != v.end(); ++it) {
-                const std::string& k = it.key();
-                float x = num(it.value(), child(path, k), file);
-                if (k == "x") q.x = x;
-                else if (k == "y") q.y = x;
-                else if (k == "z") q.z = x;
-                else if (k == "w") q.w = x;
-                else fail(file, child(path, k), "unknown key \"" + k + "\" (x, y, z, w or euler)");
-            }
-            if (Quat::dot(q, q) < 1e-12f) fail(file, path, "a rotation quaternion cannot be zero");
-            out = q.normalized();
+            readNamedFloats(v, path, file, {{"x", &q.x}, {"y", &q.y}, {"z", &q.z}, {"w", &q.w}}, "x, y, z, w or euler");
+            out = nonZeroRotation(q, path, file);
             return;
         }
         fail(file, path, "expected Euler degrees [x, y, z], a quaternion [x, y, z, w] or a z angle");
@@ -367,15 +386,7 @@ public:
         }
         if (v.is_object()) {
             Color c{0, 0, 0, 1};
-            for (auto it = v.begin(); it != v.end(); ++it) {
-                const std::string& k = it.key();
-                float x = num(it.value(), child(path, k), file);
-                if (k == "r") c.r = x;
-                else if (k == "g") c.g = x;
-                else if (k == "b") c.b = x;
-                else if (k == "a") c.a = x;
-                else fail(file, child(path, k), "unknown key \"" + k + "\" (r, g, b, a)");
-            }
+            readNamedFloats(v, path, file, {{"r", &c.r}, {"g", &c.g}, {"b", &c.b}, {"a", &c.a}}, "r, g, b, a");
             out = c;
             return;
         }
@@ -587,13 +598,7 @@ public:
         if (it != prefabCache_.end()) return it->second;
         auto text = Resources::readText(prefabPath);
         if (!text) fail(file, path, "prefab \"" + prefabPath + "\" not found");
-        json doc;
-        try {
-            doc = json::parse(*text);
-        } catch (const json::exception& e) {
-            throw LoadError{prefabPath + ": invalid JSON: " + e.what()};
-        }
-        return prefabCache_.emplace(prefabPath, std::move(doc)).first->second;
+        return prefabCache_.emplace(prefabPath, parseDocument(*text, prefabPath)).first->second;
     }
 
     GameObject* resolvePath(const PendingRef& r) {
@@ -701,12 +706,7 @@ std::optional<BuiltScene> buildScene(std::string_view text, const std::string& s
     out.scene->name = sceneName;
     out.scene->buildIndex = BuildSettings::indexOf(sceneName);
     try {
-        json doc;
-        try {
-            doc = json::parse(text);
-        } catch (const json::exception& e) {
-            throw LoadError{file + ": invalid JSON: " + e.what()};
-        }
+        json doc = parseDocument(text, file);
         Builder b(*out.scene);
         FileCtx& f = b.addFile(file, false);
         if (!doc.is_object()) Builder::fail(f, "", "expected an object with \"objects\"");
@@ -743,12 +743,7 @@ GameObject* buildPrefab(std::string_view text, const std::string& file, std::uni
     holder = std::make_unique<SceneData>();
     holder->name = file;
     try {
-        json doc;
-        try {
-            doc = json::parse(text);
-        } catch (const json::exception& e) {
-            throw LoadError{file + ": invalid JSON: " + e.what()};
-        }
+        json doc = parseDocument(text, file);
         Builder b(*holder);
         FileCtx& f = b.addFile(file, true);
         if (auto n = doc.is_object() ? doc.find("name") : doc.end(); doc.is_object() && n != doc.end() && n->is_string())

@@ -2,6 +2,7 @@
 // loaded, scene switching (at once and asynchronous) and the build list.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "engine/base/Log.h"
@@ -358,6 +359,16 @@ TEST_F(SceneTest, LoadErrorsNameTheFileAndPathAndLeaveNothingLoaded) {
         {"error inside a prefab", R"({"objects": [{"prefab": "prefabs/enemy.json", "overrides": {"nothere": {}}}]})",
          "t.json: /objects/0/overrides/nothere: no child \"nothere\" in the prefab"},
         {"unknown object key", R"({"objects": [{"nmae": "A"}]})", "t.json: /objects/0/nmae: unknown key \"nmae\""},
+        {"unknown rotation key", R"({"objects": [{"components": [{"type": "Stats", "rot": {"x": 0, "v": 1}}]}]})",
+         "t.json: /objects/0/components/0/rot/v: unknown key \"v\" (x, y, z, w or euler)"},
+        {"zero rotation by key", R"({"objects": [{"components": [{"type": "Stats", "rot": {"w": 0}}]}]})",
+         "t.json: /objects/0/components/0/rot: a rotation quaternion cannot be zero"},
+        {"zero rotation array", R"({"objects": [{"components": [{"type": "Stats", "rot": [0, 0, 0, 0]}]}]})",
+         "t.json: /objects/0/components/0/rot: a rotation quaternion cannot be zero"},
+        {"unknown colour key", R"({"objects": [{"components": [{"type": "Stats", "tint": {"r": 1, "alpha": 1}}]}]})",
+         "t.json: /objects/0/components/0/tint/alpha: unknown key \"alpha\" (r, g, b, a)"},
+        {"colour key's value read first", R"({"objects": [{"components": [{"type": "Stats", "tint": {"alpha": "x"}}]}]})",
+         "t.json: /objects/0/components/0/tint/alpha: expected a number"},
         {"not JSON", R"({"objects": [)", "t.json: invalid JSON"},
         {"key with a slash", R"({"objects": [{"components": [{"type": "Stats", "table": {"a/b": "x"}}]}]})",
          "t.json: /objects/0/components/0/table/a~1b: expected a number"},
@@ -377,6 +388,23 @@ TEST_F(SceneTest, LoadErrorsNameTheFileAndPathAndLeaveNothingLoaded) {
     Engine::runFrame(0.01f);  // the discarded objects' memory goes at the end of the frame
 }
 
+TEST_F(SceneTest, RotationsAndColoursByKeyStartFromIdentityAndOpaqueBlack) {
+    auto r = SceneManager::loadSceneFromJson(
+        R"({"objects": [{"name": "A", "components": [{"type": "Stats", "rot": {"z": 2}, "tint": {"g": 0.5, "r": 0.25}}]}]})",
+        "Keys");
+    ASSERT_TRUE(r) << r.error;
+    auto* s = mustFind("A").getComponent<Stats>();
+    ASSERT_NE(s, nullptr);
+    const float n = std::sqrt(5.0f);  // (0, 0, 2, 1) normalised
+    EXPECT_NEAR(s->rot.x, 0, 1e-6f);
+    EXPECT_NEAR(s->rot.z, 2 / n, 1e-6f);
+    EXPECT_NEAR(s->rot.w, 1 / n, 1e-6f);
+    EXPECT_EQ(s->tint.r, 0.25f);
+    EXPECT_EQ(s->tint.g, 0.5f);
+    EXPECT_EQ(s->tint.b, 0.0f);
+    EXPECT_EQ(s->tint.a, 1.0f);
+}
+
 TEST_F(SceneTest, PrefabsPlacedAtRunTime) {
     GameObject& parent = GameObject::create("parent");
     GameObject* e = SceneManager::instantiatePrefab("prefabs/enemy.json", &parent.transform());
@@ -389,6 +417,8 @@ TEST_F(SceneTest, PrefabsPlacedAtRunTime) {
     LoadResult res;
     EXPECT_EQ(SceneManager::instantiatePrefabFromJson(R"({"components": [{"type": "Nope"}]})", nullptr, "p.json", &res), nullptr);
     EXPECT_EQ(res.error, "p.json: /components/0/type: unknown component type \"Nope\"");
+    EXPECT_EQ(SceneManager::instantiatePrefabFromJson("{", nullptr, "p.json", &res), nullptr);
+    EXPECT_EQ(res.error.rfind("p.json: invalid JSON: ", 0), 0u) << res.error;
 }
 
 TEST_F(SceneTest, ResourcePathsCannotLeaveTheAssetsFolder) {
