@@ -11,17 +11,10 @@ namespace eng {
 namespace {
 using detail::World2D;
 
+using detail::toB2;
+
 b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
 bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-
-b2BodyType toB2(RigidbodyType2D t) {
-    switch (t) {
-        case RigidbodyType2D::Dynamic: return b2_dynamicBody;
-        case RigidbodyType2D::Kinematic: return b2_kinematicBody;
-        case RigidbodyType2D::Static: return b2_staticBody;
-    }
-    return b2_staticBody;
-}
 }  // namespace
 
 Rigidbody2D::Rigidbody2D() = default;

@@ -84,15 +84,6 @@ bool sameInputs(const Collider2DState& s) {
            sameShape(s.shape, c.localShape());
 }
 
-b2BodyType toB2(RigidbodyType2D t) {
-    switch (t) {
-        case RigidbodyType2D::Dynamic: return b2_dynamicBody;
-        case RigidbodyType2D::Kinematic: return b2_kinematicBody;
-        case RigidbodyType2D::Static: return b2_staticBody;
-    }
-    return b2_staticBody;
-}
-
 // Box2D asserts on a rotational inertia that is not positive about the centre of mass; keep it so
 // after Box2D's own float arithmetic.
 void setMassSafely(b2Body* body, b2MassData md) {
@@ -163,6 +154,29 @@ void queryAABB(b2World& w, const b2AABB& box, F&& fn) {
     w.QueryAABB(&cb, box);
 }
 
+// Counts the fixtures in `box` on a layer of `mask` (sensors only with `triggers`) that `touches`
+// confirms. With `out` each one is listed; without, the first ends the query and goes to `first`.
+template <class Touches>
+int countOverlaps(b2World& w, const b2AABB& box, std::int32_t mask, bool triggers, Touches&& touches,
+                  std::vector<Collider2D*>* out, Collider2D** first) {
+    int count = 0;
+    const auto umask = static_cast<std::uint32_t>(mask);
+    queryAABB(w, box, [&](b2Fixture* f) {
+        Collider2DState* s = World2D::stateOf(f);
+        if (!((umask >> (static_cast<unsigned>(s->object->layer()) & 31u)) & 1u)) return true;
+        if (f->IsSensor() && !triggers) return true;
+        if (!touches(*f)) return true;
+        ++count;
+        if (out) {
+            out->push_back(s->owner);
+            return true;
+        }
+        if (first) *first = s->owner;
+        return false;
+    });
+    return count;
+}
+
 class Listener final : public b2ContactListener {
 public:
     explicit Listener(World2D& w) : w_(w) {}
@@ -198,12 +212,37 @@ const char* callbackName(PhysicsEvent2D::Kind k) {
     return "?";
 }
 
+// A collision event of a touching contact: its colliders, their bodies' velocities and its points.
+PhysicsEvent2D collisionEvent(b2Contact* c, PhysicsEvent2D::Kind kind) {
+    PhysicsEvent2D e;
+    e.kind = kind;
+    e.a = World2D::stateOf(c->GetFixtureA())->owner;
+    e.b = World2D::stateOf(c->GetFixtureB())->owner;
+    e.velocityA = fromB2(c->GetFixtureA()->GetBody()->GetLinearVelocity());
+    e.velocityB = fromB2(c->GetFixtureB()->GetBody()->GetLinearVelocity());
+    b2WorldManifold wm;
+    c->GetWorldManifold(&wm);
+    e.normal = fromB2(wm.normal);
+    e.pointCount = std::min(c->GetManifold()->pointCount, Collision2D::kMaxContacts);
+    for (int i = 0; i < e.pointCount; ++i) e.points[i] = {fromB2(wm.points[i]), e.normal, wm.separations[i]};
+    return e;
+}
+
 bool isTriggerKind(PhysicsEvent2D::Kind k) {
     return k == PhysicsEvent2D::Kind::TriggerEnter || k == PhysicsEvent2D::Kind::TriggerStay ||
            k == PhysicsEvent2D::Kind::TriggerExit;
 }
 
 }  // namespace
+
+b2BodyType toB2(RigidbodyType2D t) {
+    switch (t) {
+        case RigidbodyType2D::Dynamic: return b2_dynamicBody;
+        case RigidbodyType2D::Kinematic: return b2_kinematicBody;
+        case RigidbodyType2D::Static: return b2_staticBody;
+    }
+    return b2_staticBody;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Transform watching
@@ -811,20 +850,7 @@ void World2D::writeBack() {
 }
 
 void World2D::onBeginContact(b2Contact* c) {
-    Collider2DState* sa = stateOf(c->GetFixtureA());
-    Collider2DState* sb = stateOf(c->GetFixtureB());
-    PhysicsEvent2D e;
-    e.kind = PhysicsEvent2D::Kind::CollisionEnter;
-    e.a = sa->owner;
-    e.b = sb->owner;
-    e.velocityA = fromB2(c->GetFixtureA()->GetBody()->GetLinearVelocity());
-    e.velocityB = fromB2(c->GetFixtureB()->GetBody()->GetLinearVelocity());
-    b2WorldManifold wm;
-    c->GetWorldManifold(&wm);
-    e.normal = fromB2(wm.normal);
-    e.pointCount = std::min(c->GetManifold()->pointCount, Collision2D::kMaxContacts);
-    for (int i = 0; i < e.pointCount; ++i) e.points[i] = {fromB2(wm.points[i]), e.normal, wm.separations[i]};
-    events_.push_back(e);
+    events_.push_back(collisionEvent(c, PhysicsEvent2D::Kind::CollisionEnter));
     begun_.push_back(c);
 }
 
@@ -891,18 +917,7 @@ void World2D::collectStays() {
     for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
         if (!c->IsTouching() || !c->IsEnabled()) continue;
         if (std::binary_search(begun_.begin(), begun_.end(), c)) continue;
-        PhysicsEvent2D e;
-        e.kind = PhysicsEvent2D::Kind::CollisionStay;
-        e.a = stateOf(c->GetFixtureA())->owner;
-        e.b = stateOf(c->GetFixtureB())->owner;
-        e.velocityA = fromB2(c->GetFixtureA()->GetBody()->GetLinearVelocity());
-        e.velocityB = fromB2(c->GetFixtureB()->GetBody()->GetLinearVelocity());
-        b2WorldManifold wm;
-        c->GetWorldManifold(&wm);
-        e.normal = fromB2(wm.normal);
-        e.pointCount = std::min(c->GetManifold()->pointCount, Collision2D::kMaxContacts);
-        for (int i = 0; i < e.pointCount; ++i) e.points[i] = {fromB2(wm.points[i]), e.normal, wm.separations[i]};
-        events_.push_back(e);
+        events_.push_back(collisionEvent(c, PhysicsEvent2D::Kind::CollisionStay));
     }
     begun_.clear();
 }
@@ -987,25 +1002,13 @@ int World2D::overlapShape(const b2Shape& shape, const b2Transform& xf, std::int3
         box.lowerBound += skin;
         box.upperBound -= skin;
     }
-    int count = 0;
-    const bool triggers = settings_.queriesHitTriggers;
-    const auto umask = static_cast<std::uint32_t>(mask);
     const bool axisAligned = shape.GetType() == b2Shape::e_polygon && xf.q.s == 0 && xf.q.c == 1;
-    queryAABB(*world_, box, [&](b2Fixture* f) {
-        Collider2DState* s = stateOf(f);
-        if (!((umask >> (static_cast<unsigned>(s->object->layer()) & 31u)) & 1u)) return true;
-        if (f->IsSensor() && !triggers) return true;
-        if (axisAligned ? !boxOverlaps(box, *f) : !shapesOverlap(shape, xf, *f->GetShape(), f->GetBody()->GetTransform()))
-            return true;
-        ++count;
-        if (out) {
-            out->push_back(s->owner);
-            return true;
-        }
-        if (first) *first = s->owner;
-        return false;
-    });
-    return count;
+    return countOverlaps(
+        *world_, box, mask, settings_.queriesHitTriggers,
+        [&](const b2Fixture& f) {
+            return axisAligned ? boxOverlaps(box, f) : shapesOverlap(shape, xf, *f.GetShape(), f.GetBody()->GetTransform());
+        },
+        out, first);
 }
 
 int World2D::overlapPoint(Vec2 p, std::int32_t mask, std::vector<Collider2D*>* out, Collider2D** first) {
@@ -1013,23 +1016,9 @@ int World2D::overlapPoint(Vec2 p, std::int32_t mask, std::vector<Collider2D*>* o
     b2AABB box;
     box.lowerBound = toB2(p);
     box.upperBound = toB2(p);
-    int count = 0;
-    const bool triggers = settings_.queriesHitTriggers;
-    const auto umask = static_cast<std::uint32_t>(mask);
-    queryAABB(*world_, box, [&](b2Fixture* f) {
-        Collider2DState* s = stateOf(f);
-        if (!((umask >> (static_cast<unsigned>(s->object->layer()) & 31u)) & 1u)) return true;
-        if (f->IsSensor() && !triggers) return true;
-        if (!f->TestPoint(toB2(p))) return true;
-        ++count;
-        if (out) {
-            out->push_back(s->owner);
-            return true;
-        }
-        if (first) *first = s->owner;
-        return false;
-    });
-    return count;
+    return countOverlaps(
+        *world_, box, mask, settings_.queriesHitTriggers, [&](const b2Fixture& f) { return f.TestPoint(toB2(p)); }, out,
+        first);
 }
 
 namespace {

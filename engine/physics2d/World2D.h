@@ -251,4 +251,7 @@ private:
     bool dispatchingNow_ = false;
 };
 
+// The Box2D body type of a rigidbody type.
+b2BodyType toB2(RigidbodyType2D t);
+
 }  // namespace eng::detail

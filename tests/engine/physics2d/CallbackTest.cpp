@@ -112,6 +112,13 @@ TEST_F(Callbacks, ContactWithTheGroundArrivesAfterTheStepToBothObjects) {
 
     steps(3);
     EXPECT_EQ(only(take(), "stone:"), (Lines{"stone:stay:ground", "stone:stay:ground", "stone:stay:ground"}));
+    const Collision2D& stay = stoneRec->lastCollision;  // a stay carries the same contact details
+    EXPECT_EQ(stay.collider, ground.getComponent<Collider2D>());
+    EXPECT_EQ(stay.otherRigidbody, stone.getComponent<Rigidbody2D>());
+    ASSERT_GE(stay.contactCount(), 1);
+    EXPECT_NEAR(stay.getContact(0).normal.y, 1, 1e-4f);
+    EXPECT_NEAR(stay.getContact(0).point.y, 0, 0.02f);
+    EXPECT_NEAR(groundRec->lastCollision.getContact(0).normal.y, -1, 1e-4f);
 
     stone.transform().setPosition({0, 5, 0});  // lifted away by code
     steps(1);
