@@ -109,13 +109,12 @@ bool blocksAbove(GameObject& g) {
     return true;
 }
 
-void drawNode(GameObject& g, DrawState state, bool canvasRoot) {
-    if (!g.activeInHierarchy()) return;
-    State& s = st();
-    RectTransform* rt = nullptr;
-    InputField* field = nullptr;
-    const auto& comps = g.components();
-    std::uint32_t all = 0;
+// One pass over a node's live components, shared by drawing and presses: finds the first
+// RectTransform, gathers the UI kinds, and hands every other component but a canvas to `other`.
+// False when a canvas that sorts on its own (and is not the root of this pass) takes the node out.
+template <class Other>
+bool scanNode(const std::vector<Component*>& comps, bool canvasRoot, RectTransform*& rt, std::uint32_t& all,
+              Other&& other) {
     for (Component* c : comps) {
         if (!c->alive()) continue;
         std::uint32_t k = detail::uiKinds(*c);
@@ -124,8 +123,23 @@ void drawNode(GameObject& g, DrawState state, bool canvasRoot) {
             if (!rt) rt = static_cast<RectTransform*>(c);
         } else if (k & detail::kUiCanvas) {
             auto* cv = static_cast<Canvas*>(c);
-            if (!canvasRoot && cv->enabled() && cv->overrideSorting) return;  // draws at its own order
-        } else if (k & detail::kUiCanvasGroup) {
+            if (!canvasRoot && cv->enabled() && cv->overrideSorting) return false;
+        } else {
+            other(c, k);
+        }
+    }
+    return true;
+}
+
+void drawNode(GameObject& g, DrawState state, bool canvasRoot) {
+    if (!g.activeInHierarchy()) return;
+    State& s = st();
+    RectTransform* rt = nullptr;
+    InputField* field = nullptr;
+    const auto& comps = g.components();
+    std::uint32_t all = 0;
+    bool here = scanNode(comps, canvasRoot, rt, all, [&](Component* c, std::uint32_t k) {
+        if (k & detail::kUiCanvasGroup) {
             auto* cg = static_cast<CanvasGroup*>(c);
             if (cg->enabled()) state.alpha = cg->ignoreParentGroups ? cg->alpha : state.alpha * cg->alpha;
         } else if (k & detail::kUiSelectable) {
@@ -134,7 +148,8 @@ void drawNode(GameObject& g, DrawState state, bool canvasRoot) {
             if (k & detail::kUiInputField)
                 if (auto* f = static_cast<InputField*>(sel); f->isFocused()) field = f;
         }
-    }
+    });
+    if (!here) return;  // draws at its own order
     if (rt && (all & detail::kUiGraphic)) {
         for (std::size_t i = 0; i < comps.size(); ++i) {
             Component* c = comps[i];
@@ -171,20 +186,12 @@ void hitNode(GameObject& g, Vec2 p, HitState state, bool canvasRoot, std::vector
     RectTransform* rt = nullptr;
     const auto& comps = g.components();
     std::uint32_t all = 0;
-    for (Component* c : comps) {
-        if (!c->alive()) continue;
-        std::uint32_t k = detail::uiKinds(*c);
-        all |= k;
-        if (k & detail::kUiRect) {
-            if (!rt) rt = static_cast<RectTransform*>(c);
-        } else if (k & detail::kUiCanvas) {
-            auto* cv = static_cast<Canvas*>(c);
-            if (!canvasRoot && cv->enabled() && cv->overrideSorting) return;
-        } else if (k & detail::kUiCanvasGroup) {
-            auto* cg = static_cast<CanvasGroup*>(c);
-            if (cg->enabled()) state.blocks = cg->ignoreParentGroups ? cg->blocksRaycasts : state.blocks && cg->blocksRaycasts;
-        }
-    }
+    bool here = scanNode(comps, canvasRoot, rt, all, [&](Component* c, std::uint32_t k) {
+        if (!(k & detail::kUiCanvasGroup)) return;
+        auto* cg = static_cast<CanvasGroup*>(c);
+        if (cg->enabled()) state.blocks = cg->ignoreParentGroups ? cg->blocksRaycasts : state.blocks && cg->blocksRaycasts;
+    });
+    if (!here) return;  // hit at its own order
     if (rt && (all & detail::kUiGraphic) && state.blocks && (!state.clipped || state.clip.contains(p))) {
         for (Component* c : comps) {
             if (!c->alive() || !c->enabled() || !(detail::uiKinds(*c) & detail::kUiGraphic)) continue;

@@ -66,6 +66,26 @@ TEST_F(UiDrawingTest, CanvasesBySortingOrderThenSiblingsInOrder) {
     EXPECT_EQ(at(img, 130, 120), kGreen);
 }
 
+TEST_F(UiDrawingTest, ANestedCanvasDrawsAtItsOwnOrderOnlyWhenItSortsOnItsOwn) {
+    GameObject& root = makeCanvas(0, "Root");
+    image("red", root, {0, 0}, {100, 100}).color = Color::red();
+    GameObject& nested = element("nested", root, {0, 0}, {0, 0});  // a later sibling than red
+    nested.getComponent<RectTransform>()->setAnchors({0, 0}, {1, 1});
+    auto* canvas = nested.addComponent<Canvas>();
+    canvas->sortingOrder = -1;
+    UIImage& green = image("green", nested, {0, 0}, {0, 0});
+    green.getComponent<RectTransform>()->setAnchors({0, 0}, {1, 1});
+    green.color = Color::green();
+
+    Image img = draw();
+    EXPECT_EQ(at(img, 160, 120), kGreen) << "without overrideSorting: the root's order, as a later sibling";
+    canvas->overrideSorting = true;
+    img = draw();
+    EXPECT_EQ(at(img, 160, 120), kRed) << "at order -1, below the root canvas";
+    EXPECT_EQ(at(img, 20, 20), kGreen) << "drawn once, in its own pass";
+    EXPECT_EQ(UiSystem::drawnGraphics(), 2u);
+}
+
 TEST_F(UiDrawingTest, GroupAlphaMultipliesAndDisabledOrInactiveDrawNothing) {
     GameObject& canvas = makeCanvas();
     GameObject& group = element("group", canvas, {-80, 0}, {60, 60});

@@ -62,6 +62,15 @@ TEST_F(UiEventRoutingTest, PressesReachTheTopmostElementThatTakesThem) {
         std::vector<std::string> clicked;
         bool overUi;
     };
+    // A full-size canvas under `parent`, made after the target (so later in sibling order).
+    auto nestedCanvas = [](GameObject& parent, std::int32_t order, bool overrideSorting) -> GameObject& {
+        GameObject& g = element("nested", parent, {0, 0}, {0, 0});
+        g.getComponent<RectTransform>()->setAnchors({0, 0}, {1, 1});
+        auto* c = g.addComponent<Canvas>();
+        c->sortingOrder = order;
+        c->overrideSorting = overrideSorting;
+        return g;
+    };
     auto cover = [](GameObject& parent) -> UIImage& {
         UIImage& c = image("cover", parent, {0, 0}, {0, 0});
         auto* rt = c.getComponent<RectTransform>();
@@ -91,6 +100,10 @@ TEST_F(UiEventRoutingTest, PressesReachTheTopmostElementThatTakesThem) {
          [&](GameObject&, Button&) { cover(makeCanvas(5, "Top")); }, {}, true},
         {"a canvas with a lower sorting order is below, whatever the creation order",
          [&](GameObject&, Button&) { cover(makeCanvas(-5, "Below")); }, {"target"}, true},
+        {"a nested canvas sorting on its own below takes presses at its own order",
+         [&](GameObject& cv, Button&) { cover(nestedCanvas(cv, -5, true)); }, {"target"}, true},
+        {"a nested canvas that does not sort on its own stays in its parent's order",
+         [&](GameObject& cv, Button&) { cover(nestedCanvas(cv, -5, false)); }, {}, true},
         {"pressing the button's label clicks the button",
          [&](GameObject&, Button& t) {
              auto* label = element("label", t.gameObject(), {0, 0}, {150, 40}).addComponent<Text>();
