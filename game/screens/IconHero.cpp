@@ -50,7 +50,13 @@ void IconHero::describe(eng::TypeBuilder<IconHero>& t) {
     t.handler("touchme", &IconHero::touchme);
 }
 
+const IconHero::Kind& IconHero::kind() {
+    if (!kind_) kind_ = &kindOf(gameObject().name());
+    return *kind_;
+}
+
 void IconHero::start() {
+    kind_ = &kindOf(gameObject().name());
     PanelTopBar = eng::GameObject::find("PanelTopBar");
     if (eng::Transform* m = transform().find("iconmask")) {
         mask = &m->gameObject();
@@ -60,13 +66,13 @@ void IconHero::start() {
     img = getComponent<eng::UIImage>();
     canvasGroup = getComponent<eng::CanvasGroup>();
     if (maskImage) maskImage->setFillAmount(0);
-    cooltime = kindOf(gameObject().name()).cooltime;
+    cooltime = kind_->cooltime;
     clearMask = true;
 }
 
 void IconHero::fixedUpdate() {
     if (clearMask && maskImage) maskImage->setFillAmount(maskImage->fillAmount() - cooltime);
-    const Kind& k = kindOf(gameObject().name());
+    const Kind& k = kind();
     if (!img) return;
     oldColor = img->color;
     if (k.priceKind == Price::None) return;
@@ -96,7 +102,7 @@ bool IconHero::isHirable() {
 
 void IconHero::touchme() {
     GameData& d = GameData::getInstance();
-    const Kind& k = kindOf(gameObject().name());
+    const Kind& k = kind();
     if (!k.name.empty()) {
         if (d.cLevel < k.unlockLevel) {
             screens::setActive(panelTip, true);

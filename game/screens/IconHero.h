@@ -56,6 +56,8 @@ public:
     bool isHirable();
 
 private:
+    const Kind& kind();
     bool priceMetNow(const Kind& k) const;
     void useSquad();
+    const Kind* kind_ = nullptr;  // by the object name, taken at start
 };

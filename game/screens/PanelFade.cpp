@@ -16,7 +16,7 @@ const char* PanelFade::sceneFor(std::int32_t code) {
 }
 
 void PanelFade::init() {
-    if (!image) image = getComponent<eng::UIImage>();
+    if (eng::UIImage* own = getComponent<eng::UIImage>()) image = own;
     isFadeIn = false;
     isFadeOut = false;
     if (image) image->setEnabled(false);
