@@ -19,7 +19,8 @@ void Plane::startMove() {
 
 void Plane::drop() {
     if (!airbomb) {
-        Log::warning("Plane: no scene object \"airbomb\"; the drop is skipped");
+        if (!warned_) Log::warning("Plane: no scene object \"airbomb\"; its drops are skipped");
+        warned_ = true;
         return;
     }
     GameObject* bomb = instantiate(*airbomb, transform().position(), Quat::identity());

@@ -37,4 +37,5 @@ public:
 
 private:
     void drop();
+    bool warned_ = false;
 };

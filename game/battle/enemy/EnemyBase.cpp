@@ -176,7 +176,12 @@ void EnemyBase::hurt(std::int32_t cHp) {
 
 void EnemyBase::takeAnchors() {
     ObjectManager* om = ObjectManager::instance.get();
-    if (!om) return;
+    if (!om) {
+        static bool warned = false;
+        if (!warned) Log::warning("EnemyBase: no ObjectManager in the scene; killed enemies send no flying coin");
+        warned = true;
+        return;
+    }
     if (!heathUI) heathUI = om->heathUI;
     if (!parentEffect) parentEffect = om->parentEffect;
     if (!coinUI) coinUI = om->coinsUI;
@@ -212,10 +217,13 @@ void EnemyBase::dieAnim() {
     if (PoolManager* pools = PoolManager::Instance.get()) {
         EffectLifeTime* e = pools->Spawn(DieEffectName, transform().position() + Vec3{0, 0.5f, 0}, Quat::identity());
         if (e) SetParticleSystemOrder(&e->gameObject());
+        spawnBlood();
     } else {
-        Log::warning("EnemyBase: no PoolManager in the scene for the death effects");
+        static bool warned = false;
+        if (!warned) Log::warning("EnemyBase: no PoolManager in the scene; death effects are skipped");
+        warned = true;
+        Random::Range(3, 5);  // the blood draw all the same, so the sequence of draws does not depend on it
     }
-    spawnBlood();
 }
 
 int EnemyBase::CompareCondition(GameObject* enemy1, GameObject* enemy2) const {

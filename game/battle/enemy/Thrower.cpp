@@ -23,7 +23,8 @@ void Thrower::initOther() {
 void Thrower::attack() {
     EnemyBase::attack();
     if (!stone || !pos) {
-        Log::warning("Thrower: no stone template or throw point; the throw is skipped");
+        if (!warned_) Log::warning("Thrower: no stone template or throw point; its throws are skipped");
+        warned_ = true;
         return;
     }
     GameObject* clone = instantiate(*stone, pos->position(), Quat::identity());

@@ -22,7 +22,8 @@ void Bombman::attack() {
     HeroBase::attack();
     if (!cEnemy) return;
     if (!bomb || !pos) {
-        Log::warning("Bombman: no grenade template or throw point; the throw is skipped");
+        if (!warned_) Log::warning("Bombman: no grenade template or throw point; its throws are skipped");
+        warned_ = true;
         return;
     }
     GameObject* clone = instantiate(*bomb, pos->position(), pos->rotation());

@@ -16,4 +16,7 @@ public:
 
     void initOther() override;
     void attack() override;
+
+private:
+    bool warned_ = false;
 };

@@ -181,14 +181,19 @@ void HeroBase::dieAnim() {
         if (PanelTopBar) eng::sendMessage(PanelTopBar, "refreshView");
     }
     gd.unitScore += dieScore;
-    if (FeedBackManager* fb = FeedBackManager::instance.get())
+    if (FeedBackManager* fb = FeedBackManager::instance.get()) {
         fb->PlayFeedback("QuanDichGiamMau");
-    else
-        Log::warning("HeroBase: no FeedBackManager in the scene for the death feedback");
+    } else {
+        static bool warned = false;
+        if (!warned) Log::warning("HeroBase: no FeedBackManager in the scene; the death feedback is skipped");
+        warned = true;
+    }
     gd.heroDied += 1;
     PoolManager* pools = PoolManager::Instance.get();
     if (!pools) {
-        Log::warning("HeroBase: no PoolManager in the scene for the death effects");
+        static bool warned = false;
+        if (!warned) Log::warning("HeroBase: no PoolManager in the scene; death effects are skipped");
+        warned = true;
         return;
     }
     Vec3 p = transform().position();
