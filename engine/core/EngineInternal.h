@@ -118,6 +118,8 @@ struct EngineAccess {
     // Activation.
     static void refreshHierarchy(GameObject& g);  // recomputes activeInHierarchy and runs callbacks
     static bool parentActive(const GameObject& g);
+    // Flips activeInHierarchy below a changing object, parents first, and lists the flipped objects.
+    static void markSubtree(GameObject& o, bool want, std::vector<Ref<GameObject>>& changed);
     static void enableComponent(Component& c);
     static void disableComponent(Component& c);
     static void addToLists(Component& c);

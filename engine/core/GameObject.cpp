@@ -146,27 +146,67 @@ void EngineAccess::disableComponent(Component& c) {
     guarded(c, "onDisable", [&] { c.onDisable(); });
 }
 
+namespace {
+
+// Working lists of one activation change. Callbacks may change activation again while a change
+// runs, so each nesting level gets its own set; the sets keep their capacity, and a change in the
+// steady state allocates nothing.
+struct ActivationScratch {
+    std::vector<Ref<GameObject>> changed;  // the subtree's objects whose activeInHierarchy flipped
+    std::vector<Component*> components;    // one object's components as they were before its callbacks
+};
+
+class ScratchLease {
+public:
+    ScratchLease() {
+        if (depth_ == pool_.size()) pool_.push_back(std::make_unique<ActivationScratch>());
+        scratch_ = pool_[depth_++].get();
+    }
+    ~ScratchLease() {
+        scratch_->changed.clear();
+        scratch_->components.clear();
+        --depth_;
+    }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+    ActivationScratch& operator*() const { return *scratch_; }
+
+private:
+    ActivationScratch* scratch_;
+    static inline std::vector<std::unique_ptr<ActivationScratch>> pool_;  // addresses stay put as it grows
+    static inline std::size_t depth_ = 0;
+};
+
+void snapshotInto(const GameObject& g, std::vector<Component*>& out) {
+    out.assign(g.components().begin(), g.components().end());
+}
+
+}  // namespace
+
+void EngineAccess::markSubtree(GameObject& o, bool want, std::vector<Ref<GameObject>>& changed) {
+    if (want ? !o.activeSelf_ : !o.activeInHierarchy_) return;
+    o.activeInHierarchy_ = want;
+    changed.emplace_back(&o);
+    for (Transform* t : o.transform_.children_) markSubtree(t->gameObject(), want, changed);
+}
+
 void EngineAccess::refreshHierarchy(GameObject& g) {
     bool want = g.activeSelf_ && parentActive(g);
     if (want == g.activeInHierarchy_) return;
+    ScratchLease lease;
+    auto& changed = (*lease).changed;
+    auto& comps = (*lease).components;
     // Mark the whole changed subtree first, so callbacks see a consistent hierarchy.
-    std::vector<GameObject*> changed;
-    std::function<void(GameObject&)> mark = [&](GameObject& o) {
-        if (want ? !o.activeSelf_ : !o.activeInHierarchy_) return;
-        o.activeInHierarchy_ = want;
-        changed.push_back(&o);
-        for (Transform* t : o.transform_.children_) mark(t->gameObject());
-    };
     g.activeInHierarchy_ = want;
-    changed.push_back(&g);
-    for (Transform* t : g.transform_.children_) mark(t->gameObject());
+    changed.emplace_back(&g);
+    for (Transform* t : g.transform_.children_) markSubtree(t->gameObject(), want, changed);
 
-    std::vector<Ref<GameObject>> refs(changed.begin(), changed.end());
-    for (auto& r : refs) {
+    for (const auto& r : changed) {
         GameObject* o = r.get();
         if (!o || o->destroying_) continue;
+        snapshotInto(*o, comps);
         if (want) {
-            for (Component* c : snapshotComponents(*o)) {
+            for (Component* c : comps) {
                 if (!o->activeInHierarchy_) break;
                 if (!c->alive() || c->destroying_) continue;
                 if (!c->awoken_) {
@@ -177,11 +217,12 @@ void EngineAccess::refreshHierarchy(GameObject& g) {
                     enableComponent(*c);
             }
         } else {
-            for (Component* c : snapshotComponents(*o)) {
+            for (Component* c : comps) {
                 if (!c->alive()) continue;
                 if (c->live_) disableComponent(*c);
             }
-            for (Component* c : snapshotComponents(*o))
+            snapshotInto(*o, comps);
+            for (Component* c : comps)
                 if (c->alive()) stopRoutinesOf(*c);
         }
     }

@@ -1,6 +1,9 @@
 // Activation, start deferral and destruction, per the engine rules.
 #include "CoreTestSupport.h"
 
+#include <algorithm>
+#include <functional>
+
 using namespace eng;
 using coretest::CoreTest;
 using coretest::Probe;
@@ -90,6 +93,92 @@ TEST_F(CoreTest, CallbacksThatChangeStateUnderTheEngine) {
     h.setActive(true);
     Engine::runFrame(0.016f);
     EXPECT_EQ(take(), (Events{"H.awake"}));
+}
+
+// Runs a given action from onEnable / onDisable, to change activation from inside a change.
+class Hook : public Component {
+public:
+    std::function<void()> whenEnabled, whenDisabled;
+    void onEnable() override {
+        coretest::record(gameObject().name() + ".hook.onEnable");
+        if (whenEnabled) whenEnabled();
+    }
+    void onDisable() override {
+        coretest::record(gameObject().name() + ".hook.onDisable");
+        if (whenDisabled) whenDisabled();
+    }
+};
+
+TEST_F(CoreTest, ActivationChangedFromOnEnableAndOnDisableKeepsOrderAndHierarchy) {
+    // P (hook, probe) with children C1, C2; O with child OC elsewhere, inactive.
+    GameObject& p = inactiveObject("P");
+    auto* hook = p.addComponent<Hook>();
+    p.addComponent<Probe>();
+    GameObject& c1 = GameObject::create("C1", &p.transform());
+    GameObject& c2 = GameObject::create("C2", &p.transform());
+    GameObject& o = inactiveObject("O");
+    GameObject& oc = GameObject::create("OC", &o.transform());
+    for (GameObject* g : {&c1, &c2, &o, &oc}) g->addComponent<Probe>();
+    take();
+
+    // From P's onEnable: another subtree activates in full at once; a child of P that is already
+    // marked active is switched off again and gets no callbacks.
+    hook->whenEnabled = [&] {
+        o.setActive(true);
+        c2.setActive(false);
+    };
+    p.setActive(true);
+    EXPECT_EQ(take(), (Events{"P.hook.onEnable", "O.awake", "O.onEnable", "OC.awake", "OC.onEnable", "P.awake",
+                              "P.onEnable", "C1.awake", "C1.onEnable"}));
+    EXPECT_FALSE(c2.activeInHierarchy());
+
+    // From P's onDisable: another subtree deactivates in full; a child switched on stays out of
+    // the hierarchy (its parent already is); a component added to a child gets no callbacks and
+    // the child's own component is disabled once.
+    hook->whenEnabled = nullptr;
+    hook->whenDisabled = [&] {
+        o.setActive(false);
+        c2.setActive(true);
+        c1.addComponent<Probe>();
+    };
+    p.setActive(false);
+    EXPECT_EQ(take(), (Events{"P.hook.onDisable", "O.onDisable", "OC.onDisable", "P.onDisable", "C1.onDisable"}));
+    EXPECT_FALSE(c2.activeInHierarchy());
+    EXPECT_FALSE(oc.activeInHierarchy());
+
+    hook->whenDisabled = nullptr;
+    p.setActive(true);
+    EXPECT_EQ(take(), (Events{"P.hook.onEnable", "P.onEnable", "C1.onEnable", "C1.awake", "C1.onEnable", "C2.awake",
+                              "C2.onEnable"}));
+}
+
+TEST_F(CoreTest, ObjectsAndComponentsDestroyedDuringActivationAreSkipped) {
+    GameObject& p = inactiveObject("P");
+    auto* hook = p.addComponent<Hook>();
+    auto* later = p.addComponent<Probe>();
+    GameObject& c1 = GameObject::create("C1", &p.transform());
+    GameObject& c2 = GameObject::create("C2", &p.transform());
+    c1.addComponent<Probe>();
+    c2.addComponent<Probe>();
+    Ref<GameObject> r1 = c1;
+    hook->whenEnabled = [&] {
+        destroyImmediate(later);
+        destroyImmediate(&c1);
+    };
+    take();
+    p.setActive(true);
+    EXPECT_EQ(take(), (Events{"P.hook.onEnable", "C2.awake", "C2.onEnable"}));
+    EXPECT_FALSE(r1);
+
+    // Destroying the object being deactivated from its own onDisable.
+    hook->whenDisabled = [&] { destroyImmediate(&p); };
+    p.setActive(false);
+    auto ev = take();
+    ASSERT_FALSE(ev.empty());
+    EXPECT_EQ(ev.front(), "P.hook.onDisable");
+    EXPECT_EQ(std::count(ev.begin(), ev.end(), "C2.onDestroy"), 1);
+    Engine::runFrame(0.01f);
+    EXPECT_EQ(Engine::objectCount(), 0u);
 }
 
 TEST_F(CoreTest, StartIsDeferredToTheFirstPassAndRunsOnlyWhenEnabled) {
