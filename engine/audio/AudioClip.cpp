@@ -25,7 +25,8 @@ bool endsWith(std::string_view s, std::string_view suffix) {
 }
 
 struct Cache {
-    std::unordered_map<std::string, std::shared_ptr<AudioClip>> clips;
+    std::unordered_map<std::string, std::shared_ptr<AudioClip>> clips;   // by asset path
+    std::unordered_map<std::string, std::shared_ptr<AudioClip>> byName;  // by the name asked for
     std::unordered_set<std::string> missing;
 };
 
@@ -162,12 +163,17 @@ std::shared_ptr<AudioClip> AudioClip::load(std::string_view name) {
         Log::warning("audio clip name refused: \"" + std::string(name) + "\"");
         return nullptr;
     }
+    // A name seen before skips the search on disk (sounds are played by name many times a second).
+    if (auto it = c.byName.find(*norm); it != c.byName.end()) return it->second;
     auto path = resolveName(name);
     if (!path) {
         if (c.missing.insert(*norm).second) Log::warning("audio clip \"" + std::string(name) + "\" not found under sound/");
         return nullptr;
     }
-    if (auto it = c.clips.find(*path); it != c.clips.end()) return it->second;
+    if (auto it = c.clips.find(*path); it != c.clips.end()) {
+        c.byName.emplace(*norm, it->second);
+        return it->second;
+    }
     auto bytes = Resources::readBytes(*path);
     std::optional<AudioInfo> info;
     if (bytes) {
@@ -181,11 +187,13 @@ std::shared_ptr<AudioClip> AudioClip::load(std::string_view name) {
     std::filesystem::path file = *Resources::resolve(*path);
     auto clip = std::make_shared<AudioClip>(file.stem().string(), file, *info, *path);
     c.clips.emplace(*path, clip);
+    c.byName.emplace(*norm, clip);
     return clip;
 }
 
 void AudioClip::clearCache() {
     cache().clips.clear();
+    cache().byName.clear();
     cache().missing.clear();
 }
 

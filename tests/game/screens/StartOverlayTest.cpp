@@ -131,7 +131,9 @@ TEST_F(StartOverlayTest, ContinueStartsTheNewestLevelThatExists) {
         menu.OnClick(menu.btnCon.get());
         EXPECT_EQ(d.cLevel, c.expected);
         EXPECT_EQ(d.levelPassed, c.expected) << "progress is kept within the levels that exist";
-        if (c.levelPassed != c.expected) EXPECT_EQ(storedInt("levelPassed"), c.expected);
+        if (c.levelPassed != c.expected) {
+            EXPECT_EQ(storedInt("levelPassed"), c.expected);
+        }
         EXPECT_EQ(hp->OriginHP, 700 * c.expected + 250);
         EXPECT_FALSE(tutorial->gameObject().activeSelf());
         EXPECT_TRUE(spawner->enabled());
