@@ -23,6 +23,7 @@
 #include "game/battle/GameData.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/musicScript.h"
+#include "tests/support/ScopedAssetsRoot.h"
 #include "tests/support/TestSupport.h"
 
 namespace battletest {
@@ -69,23 +70,7 @@ public:
     void startMove() { ++winds; }
 };
 
-// Points assets/ at another folder for one test (clip and scene caches follow the path).
-class ScopedAssetsRoot {
-public:
-    explicit ScopedAssetsRoot(const std::filesystem::path& root) : old_(eng::Paths::assetsRoot()) {
-        eng::Paths::setAssetsRoot(root);
-        eng::BuildSettings::reload();
-    }
-    ~ScopedAssetsRoot() {
-        eng::Paths::setAssetsRoot(old_);
-        eng::BuildSettings::reload();
-    }
-    ScopedAssetsRoot(const ScopedAssetsRoot&) = delete;
-    ScopedAssetsRoot& operator=(const ScopedAssetsRoot&) = delete;
-
-private:
-    std::filesystem::path old_;
-};
+using basekeep_test::ScopedAssetsRoot;
 
 inline void installOnce() {
     static bool done = false;

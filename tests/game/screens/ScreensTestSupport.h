@@ -23,6 +23,7 @@
 #include "game/battle/Localization.h"
 #include "game/battle/musicScript.h"
 #include "game/screens/PanelFade.h"
+#include "tests/support/ScopedAssetsRoot.h"
 #include "tests/support/TestSupport.h"
 
 namespace screenstest {
@@ -68,23 +69,7 @@ inline void installOnce() {
     eng::registerComponent<Probe>("ScreensProbe");
 }
 
-// Points assets/ at another folder for one test.
-class ScopedAssetsRoot {
-public:
-    explicit ScopedAssetsRoot(const std::filesystem::path& root) : old_(eng::Paths::assetsRoot()) {
-        eng::Paths::setAssetsRoot(root);
-        eng::BuildSettings::reload();
-    }
-    ~ScopedAssetsRoot() {
-        eng::Paths::setAssetsRoot(old_);
-        eng::BuildSettings::reload();
-    }
-    ScopedAssetsRoot(const ScopedAssetsRoot&) = delete;
-    ScopedAssetsRoot& operator=(const ScopedAssetsRoot&) = delete;
-
-private:
-    std::filesystem::path old_;
-};
+using basekeep_test::ScopedAssetsRoot;
 
 class ScreensTest : public testing::Test {
 protected:
