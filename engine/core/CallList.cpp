@@ -34,9 +34,8 @@ bool CallList::removeListener(ListenerId id) {
 
 void CallList::removeAllListeners() { listeners_.clear(); }
 
-void CallList::invoke() { invokeWith(nullptr); }
-
 void CallList::invokeWith(const MessageArg* dynamicArg) {
+    if (entries_.empty() && listeners_.empty()) return;  // the usual case for an unbound list
     // Copies: a call may change this list (or destroy its owner).
     std::vector<CallEntry> entries = entries_;
     std::vector<Listener> listeners = listeners_;

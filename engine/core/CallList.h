@@ -61,7 +61,9 @@ public:
     const std::vector<CallEntry>& entries() const { return entries_; }
     std::vector<CallEntry>& entries() { return entries_; }
 
-    void invoke();
+    void invoke() {
+        if (!entries_.empty() || !listeners_.empty()) invokeWith(nullptr);  // most lists are unbound
+    }
 
 protected:
     struct Listener {

@@ -22,11 +22,6 @@ World::World() {
     loaded.push_back(std::move(first));
 }
 
-World& world() {
-    static World* w = new World();  // never destroyed: objects stay valid through static teardown
-    return *w;
-}
-
 namespace {
 
 constexpr double kTimeEpsilon = 1e-7;
@@ -35,22 +30,24 @@ constexpr int kMaxFixedStepsPerFrame = 10000;
 void runHooks(FrameStage stage) {
     World& w = world();
     auto& list = w.hooks[static_cast<int>(stage)];
-    // By index and id: a hook may add or remove hooks.
-    std::vector<HookId> ids;
-    ids.reserve(list.size());
+    // By id: a hook may add or remove hooks. The id list reuses the spare one's capacity (a nested
+    // pass, from a hook that runs frames, just makes its own).
+    std::vector<HookId> ids = std::move(w.spareHookIds);
+    ids.clear();
     for (auto& h : list) ids.push_back(h.id);
     for (HookId id : ids) {
         auto it = std::find_if(list.begin(), list.end(), [&](const World::Hook& h) { return h.id == id; });
         if (it == list.end()) continue;
         auto fn = it->fn;  // the hook may remove itself
         try {
-            fn();
+            (*fn)();
         } catch (const std::exception& e) {
             Log::error(std::string("Exception in a frame hook: ") + e.what());
         } catch (...) {
             Log::error("Exception in a frame hook");
         }
     }
+    w.spareHookIds = std::move(ids);
 }
 
 void compactList(int k) {
@@ -72,7 +69,10 @@ void flushStarts() {
     World& w = world();
     // Starts may enable or create more components; they start in this pass too.
     for (int guard = 0; guard < 64 && !w.pendingStart.empty(); ++guard) {
-        std::vector<Component*> batch;
+        // The queue keeps a capacity: a component switched on and off again between frames is
+        // queued anew each time (it starts only once it is live at a frame).
+        std::vector<Component*> batch = std::move(w.spareStartBatch);
+        batch.clear();
         batch.swap(w.pendingStart);
         for (Component* c : batch) {
             if (!c) continue;
@@ -81,6 +81,8 @@ void flushStarts() {
             EngineAccess::started(*c) = true;
             EngineAccess::guarded(*c, "start", [c] { c->start(); });
         }
+        batch.clear();
+        w.spareStartBatch = std::move(batch);
     }
 }
 
@@ -225,14 +227,14 @@ bool Engine::inFrame() { return world().inFrame; }
 HookId Engine::addHook(FrameStage stage, std::function<void()> fn) {
     World& w = world();
     HookId id = w.nextHook++;
-    w.hooks[static_cast<int>(stage)].push_back({id, std::move(fn)});
+    w.hooks[static_cast<int>(stage)].push_back({id, std::make_shared<const std::function<void()>>(std::move(fn))});
     return id;
 }
 
 HookId Engine::addResetHook(std::function<void()> fn) {
     World& w = world();
     HookId id = w.nextHook++;
-    w.resetHooks.push_back({id, std::move(fn)});
+    w.resetHooks.push_back({id, std::make_shared<const std::function<void()>>(std::move(fn))});
     return id;
 }
 
@@ -304,7 +306,7 @@ void Engine::reset() {
     auto hooks = w.resetHooks;
     for (auto& h : hooks) {
         try {
-            h.fn();
+            (*h.fn)();
         } catch (const std::exception& e) {
             Log::error(std::string("Exception in a reset hook: ") + e.what());
         }

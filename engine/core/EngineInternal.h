@@ -53,6 +53,7 @@ struct World {
     std::vector<Component*> lists[3];
     bool listDirty[3] = {false, false, false};
     std::vector<Component*> pendingStart;
+    std::vector<Component*> spareStartBatch;  // capacity kept between frames' start passes
 
     struct DelayedDestroy {
         double due;
@@ -74,9 +75,11 @@ struct World {
 
     struct Hook {
         HookId id;
-        std::function<void()> fn;
+        // Shared, so a pass can hold on to a hook that removes itself without copying the function.
+        std::shared_ptr<const std::function<void()>> fn;
     };
     std::vector<Hook> hooks[5];
+    std::vector<HookId> spareHookIds;  // capacity kept between hook passes
     std::vector<Hook> resetHooks;
     HookId nextHook = 1;
 
@@ -93,7 +96,12 @@ struct World {
     std::function<void()> sceneReset;
 };
 
-World& world();
+// The process's one world; made on first use and never destroyed, so objects stay valid through
+// static teardown. Inline: it is on every activation's path.
+inline World& world() {
+    static World* const w = new World();
+    return *w;
+}
 
 // Operations shared by the core's files (and engine/data's loader).
 struct EngineAccess {
@@ -120,6 +128,8 @@ struct EngineAccess {
     static bool parentActive(const GameObject& g);
     // Flips activeInHierarchy below a changing object, parents first, and lists the flipped objects.
     static void markSubtree(GameObject& o, bool want, std::vector<Ref<GameObject>>& changed);
+    // Runs one object's awake/onEnable (want) or onDisable and routine stops, its flag already set.
+    static void switchObject(GameObject& o, bool want, std::vector<Component*>& spill);
     static void enableComponent(Component& c);
     static void disableComponent(Component& c);
     static void addToLists(Component& c);

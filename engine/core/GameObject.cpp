@@ -104,6 +104,8 @@ bool EngineAccess::parentActive(const GameObject& g) {
 }
 
 void EngineAccess::addToLists(Component& c) {
+    const bool* updates = c.type_->updates_;
+    if (!(updates[0] || updates[1] || updates[2])) return;  // most components have no per-frame step
     World& w = world();
     for (int k = 0; k < 3; ++k) {
         if (!c.type_->updates_[k] || c.listPos_[k] >= 0) continue;
@@ -113,6 +115,8 @@ void EngineAccess::addToLists(Component& c) {
 }
 
 void EngineAccess::removeFromLists(Component& c) {
+    // The AND of the three positions is negative only when all three are: in no list.
+    if ((c.listPos_[0] & c.listPos_[1] & c.listPos_[2]) < 0) return;
     World& w = world();
     for (int k = 0; k < 3; ++k) {
         std::int32_t pos = c.listPos_[k];
@@ -153,7 +157,7 @@ namespace {
 // steady state allocates nothing.
 struct ActivationScratch {
     std::vector<Ref<GameObject>> changed;  // the subtree's objects whose activeInHierarchy flipped
-    std::vector<Component*> components;    // one object's components as they were before its callbacks
+    std::vector<Component*> components;    // a long component list, copied (see ComponentSnapshot)
 };
 
 class ScratchLease {
@@ -177,9 +181,30 @@ private:
     static inline std::size_t depth_ = 0;
 };
 
-void snapshotInto(const GameObject& g, std::vector<Component*>& out) {
-    out.assign(g.components().begin(), g.components().end());
-}
+// An object's components as they were before its callbacks ran (the callbacks may add or remove
+// components). Short lists, the usual case, are copied onto the stack; longer ones into `spill`.
+class ComponentSnapshot {
+public:
+    ComponentSnapshot(const std::vector<Component*>& from, std::vector<Component*>& spill) : size_(from.size()) {
+        if (size_ <= kInline) {
+            std::copy(from.begin(), from.end(), inline_);
+            data_ = inline_;
+        } else {
+            spill.assign(from.begin(), from.end());
+            data_ = spill.data();
+        }
+    }
+    ComponentSnapshot(const ComponentSnapshot&) = delete;
+    ComponentSnapshot& operator=(const ComponentSnapshot&) = delete;
+    Component* const* begin() const { return data_; }
+    Component* const* end() const { return data_ + size_; }
+
+private:
+    static constexpr std::size_t kInline = 8;
+    std::size_t size_;
+    Component* inline_[kInline];
+    Component* const* data_;
+};
 
 }  // namespace
 
@@ -190,41 +215,45 @@ void EngineAccess::markSubtree(GameObject& o, bool want, std::vector<Ref<GameObj
     for (Transform* t : o.transform_.children_) markSubtree(t->gameObject(), want, changed);
 }
 
+void EngineAccess::switchObject(GameObject& o, bool want, std::vector<Component*>& spill) {
+    if (want) {
+        for (Component* c : ComponentSnapshot(o.components_, spill)) {
+            if (!o.activeInHierarchy_) break;
+            if (!c->alive() || c->destroying_) continue;
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                guarded(*c, "awake", [c] { c->awake(); });
+            }
+            if (c->alive() && !c->destroying_ && c->enabled_ && !c->live_ && o.activeInHierarchy_) enableComponent(*c);
+        }
+        return;
+    }
+    for (Component* c : ComponentSnapshot(o.components_, spill))
+        if (c->alive() && c->live_) disableComponent(*c);
+    // Routines stop after every onDisable of the object has run; most objects have none.
+    bool anyRoutines = false;
+    for (Component* c : o.components_) anyRoutines |= c->routines_ != 0;
+    if (!anyRoutines) return;
+    for (Component* c : ComponentSnapshot(o.components_, spill))
+        if (c->alive()) stopRoutinesOf(*c);
+}
+
 void EngineAccess::refreshHierarchy(GameObject& g) {
     bool want = g.activeSelf_ && parentActive(g);
     if (want == g.activeInHierarchy_) return;
     ScratchLease lease;
-    auto& changed = (*lease).changed;
-    auto& comps = (*lease).components;
-    // Mark the whole changed subtree first, so callbacks see a consistent hierarchy.
     g.activeInHierarchy_ = want;
+    if (g.transform_.children_.empty()) {  // a single object: nothing else to mark first
+        if (!g.destroying_) switchObject(g, want, (*lease).components);
+        return;
+    }
+    // Mark the whole changed subtree first, so callbacks see a consistent hierarchy.
+    auto& changed = (*lease).changed;
     changed.emplace_back(&g);
     for (Transform* t : g.transform_.children_) markSubtree(t->gameObject(), want, changed);
-
     for (const auto& r : changed) {
         GameObject* o = r.get();
-        if (!o || o->destroying_) continue;
-        snapshotInto(*o, comps);
-        if (want) {
-            for (Component* c : comps) {
-                if (!o->activeInHierarchy_) break;
-                if (!c->alive() || c->destroying_) continue;
-                if (!c->awoken_) {
-                    c->awoken_ = true;
-                    guarded(*c, "awake", [c] { c->awake(); });
-                }
-                if (c->alive() && !c->destroying_ && c->enabled_ && !c->live_ && o->activeInHierarchy_)
-                    enableComponent(*c);
-            }
-        } else {
-            for (Component* c : comps) {
-                if (!c->alive()) continue;
-                if (c->live_) disableComponent(*c);
-            }
-            snapshotInto(*o, comps);
-            for (Component* c : comps)
-                if (c->alive()) stopRoutinesOf(*c);
-        }
+        if (o && !o->destroying_) switchObject(*o, want, (*lease).components);
     }
 }
 

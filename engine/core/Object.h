@@ -116,7 +116,12 @@ public:
     bool expired() const { return get() == nullptr; }
     void reset() { index_ = 0; generation_ = 0; }
 
-    friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
+    friend bool operator==(const Ref& a, const Ref& b) {
+        // One handle names one live object, so different handles are equal only when both are empty.
+        // (b first: searches compare each element with one value, whose lookup then stays put.)
+        if (a.index_ == b.index_ && a.generation_ == b.generation_) return true;
+        return b.get() == nullptr && a.get() == nullptr;
+    }
     friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
 

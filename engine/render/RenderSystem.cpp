@@ -44,8 +44,8 @@ struct State {
 };
 
 State& st() {
-    static State s;
-    return s;
+    static State* const s = new State();  // never destroyed: renderers may leave after static teardown
+    return *s;
 }
 
 std::uint8_t byte(float v) { return static_cast<std::uint8_t>(std::lround(math::clamp01(v) * 255.0f)); }
