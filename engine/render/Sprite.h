@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include "engine/base/StringMaps.h"
 
 #include "engine/render/Texture.h"
 
@@ -47,12 +47,8 @@ public:
     void clear() { sprites_.clear(); }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
     Graphics& graphics_;
-    std::unordered_map<std::string, std::unique_ptr<Sprite>, Hash, std::equal_to<>> sprites_;
+    StringMap<std::unique_ptr<Sprite>> sprites_;
 };
 
 }  // namespace eng

@@ -16,9 +16,9 @@
 // there is no live `Instance`.
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/base/StringMaps.h"
 #include "engine/core/Core.h"
 
 class EffectLifeTime;
@@ -42,9 +42,9 @@ public:
 
     eng::Ref<PoolEntity> poolEntity;
     std::vector<Pool> pools;
-    std::unordered_map<std::string, PoolCompoment> poolDictionary;
-    std::unordered_map<std::string, eng::Vec3> _dictionarylastPosition;
-    std::unordered_map<std::string, float> _dictionarylastTime;
+    eng::SmallStringMap<PoolCompoment> poolDictionary;
+    eng::SmallStringMap<eng::Vec3> _dictionarylastPosition;
+    eng::SmallStringMap<float> _dictionarylastTime;
 
     static inline eng::Ref<PoolManager> Instance;
 
