@@ -12,7 +12,7 @@
 // - collectionCheck: releasing an object that is already idle is a caller's bug. The pool logs an
 //   error and ignores that release (no callback runs, release() returns false), so a game with such a
 //   bug keeps running and keeps its pool consistent. The check compares with operator== over the idle
-//   objects.
+//   objects (weak handles to a live object compare by handle).
 // - defaultCapacity only reserves room for that many idle objects; nothing is made in advance.
 // - maxSize below 1 is refused at construction (std::invalid_argument): such a pool could keep nothing.
 // - clear() destroys every idle object through `onDestroy`; objects in use stay counted and can still
@@ -72,11 +72,9 @@ public:
 
     // False when the release was refused as a double release.
     bool release(T obj) {
-        if constexpr (requires(const T& a, const T& b) { bool(a == b); }) {
-            if (collectionCheck_ && std::find(idle_.begin(), idle_.end(), obj) != idle_.end()) {
-                Log::error("ObjectPool: releasing an object that is already in the pool; ignored");
-                return false;
-            }
+        if (collectionCheck_ && isIdle(obj)) {
+            Log::error("ObjectPool: releasing an object that is already in the pool; ignored");
+            return false;
         }
         // An object this pool never handed out is adopted, so the counts stay consistent.
         if (countActive() <= 0) ++countAll_;
@@ -106,6 +104,22 @@ public:
     bool collectionCheck() const { return collectionCheck_; }
 
 private:
+    bool isIdle(const T& obj) const {
+        // Weak handles (Ref): a live object has exactly one handle, so a live one is idle only
+        // under the same handle, which compares without looking either up.
+        if constexpr (requires { obj.handleIndex(); obj.handleGeneration(); obj.get(); }) {
+            if (obj.get()) {
+                for (const T& i : idle_)
+                    if (i.handleIndex() == obj.handleIndex() && i.handleGeneration() == obj.handleGeneration())
+                        return true;
+                return false;
+            }
+        }
+        if constexpr (requires(const T& a, const T& b) { bool(a == b); })
+            return std::find(idle_.begin(), idle_.end(), obj) != idle_.end();
+        return false;
+    }
+
     Create create_;
     Action onGet_, onRelease_, onDestroy_;
     bool collectionCheck_;
