@@ -1,31 +1,54 @@
 // Pooled effects against plain copies: PoolManager::Spawn plus ReturnPool for a pooled effect,
-// side by side with instantiate plus destroy of the same template, in one run. Both take 16
-// effects per iteration and then run one frame, so deferred destruction is paid inside the timing.
-// At the end the run prints how the two compare (a spawn and return must cost under a tenth of an
-// instantiate and destroy), and how much of a spawn and return is the engine's activation and
-// deactivation of the copy, measured on its own.
+// side by side with instantiate plus destroy of the same template. Each iteration takes a batch of
+// 16 effects both ways, one after the other, and runs one frame after each batch, so deferred
+// destruction is paid inside the timing. Both halves switch their effects off before that frame
+// (the pool by returning them, the copies before their destroy), so neither pays the effects' own
+// frame work. The two halves are timed apart and interleaved, so a
+// disturbance on this shared machine hits both alike; the counters give each half per effect and
+// their ratio ("pool_share": a spawn and return must cost under a tenth of an instantiate and
+// destroy, i.e. under 0.1).
+// Two templates: the battle's own "blood1" as the units' pools prefab holds it (an effect with a
+// particle burst, like every effect the game pools), taken from prefabs/units/unitpools.json
+// through the pool manager that prefab builds; and a harder made-up splash with two children (an
+// effect with a sprite and two sprite children), where activation has three objects to switch.
+// A third benchmark times the engine's activation and deactivation of the made-up splash alone,
+// the floor under its spawn and return.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
-#include <string>
+#include <chrono>
 
 #include "engine/base/Log.h"
+#include "engine/base/Paths.h"
 #include "engine/core/Core.h"
+#include "engine/data/SceneManager.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/GameRegistry.h"
 #include "game/shared/EffectLifeTime.h"
 #include "game/shared/PoolManager.h"
-#include "game/shared/SharedRegistry.h"
 
 using namespace eng;
 
 namespace {
 
 constexpr int kBatch = 16;
+constexpr const char* kTag = "blood1";
 
-// A blood splash as the battle pools it: the effect with a sprite, and two sprite children.
-EffectLifeTime& makeTemplate() {
-    GameObject& root = GameObject::create("blood1");
+void fresh() {
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        Paths::setAssetsRoot(BASEKEEP_SOURCE_ASSETS);
+        registerGameTypes();
+    }
+    Log::setEcho(false);
+    Engine::reset();
+}
+
+// The made-up splash: the effect with a sprite, and two sprite children. Its pool is built by a
+// manager made here.
+PoolManager* placeMadeUpSplash(EffectLifeTime*& tpl) {
+    fresh();
+    GameObject& root = GameObject::create(kTag);
     auto* effect = root.addComponent<EffectLifeTime>();
     effect->typeDestroy = EffectLifeTime::TypeDestroy::Manual;  // returned by the benchmark
     effect->lifeTime = 0.5f;
@@ -35,62 +58,89 @@ EffectLifeTime& makeTemplate() {
         child.transform().setLocalPosition({0.2f, 0.1f, 0});
         child.addComponent<SpriteRenderer>()->sprite = "fx/drop";
     }
-    return *effect;
-}
-
-void fresh() {
-    Log::setEcho(false);
-    Engine::reset();
-    registerSharedTypes();
-}
-
-void BM_PoolSpawnAndReturn(benchmark::State& state) {
-    fresh();
-    EffectLifeTime& tpl = makeTemplate();
+    tpl = effect;
     auto* manager = GameObject::create("PoolManager").addComponent<PoolManager>();
-    manager->pools.push_back({"blood1", &tpl, kBatch});
+    manager->pools.push_back({kTag, effect, kBatch});
     Engine::runFrame(0);  // start: the pools are built
-    EffectLifeTime* out[kBatch];
+    return manager;
+}
+
+// The battle's blood splash: the units' pools prefab placed in an empty scene builds its pools at
+// start; the manager's "blood1" entry names the template, which waits inactive as the pools keep it.
+PoolManager* placeUnitPools(EffectLifeTime*& tpl) {
+    fresh();
+    SceneManager::instantiatePrefab("prefabs/units/unitpools.json");
+    Engine::runFrame(0);  // start: the pools are built
+    tpl = nullptr;
+    PoolManager* manager = findObjectOfType<PoolManager>();
+    if (manager)
+        for (const PoolManager::Pool& p : manager->pools)
+            if (p.tag == kTag) tpl = p.effectTemplate.get();
+    return tpl ? manager : nullptr;
+}
+
+using Clock = std::chrono::steady_clock;
+
+void sideBySide(benchmark::State& state, PoolManager* (*place)(EffectLifeTime*&)) {
+    EffectLifeTime* tpl = nullptr;
+    PoolManager* manager = place(tpl);
+    if (!manager) {
+        state.SkipWithError("no blood1 pool");
+        return;
+    }
+    EffectLifeTime* pooled[kBatch];
+    GameObject* copies[kBatch];
     float x = 0;
+    Clock::duration poolTime{}, copyTime{};
     for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) {
+        const auto t0 = Clock::now();
+        for (EffectLifeTime*& e : pooled) {
             x += 1;  // a new spot each time, so the throttle lets every spawn through
-            out[i] = manager->Spawn("blood1", {x, 0, 0}, Quat::identity());
+            e = manager->Spawn(kTag, {x, 0, 0}, Quat::identity());
         }
-        for (EffectLifeTime* e : out) e->ReturnPool();
+        for (EffectLifeTime* e : pooled) e->ReturnPool();
         Engine::runFrame(0);
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
-    fresh();
-}
-BENCHMARK(BM_PoolSpawnAndReturn)->Unit(benchmark::kMicrosecond);
-
-void BM_InstantiateAndDestroy(benchmark::State& state) {
-    fresh();
-    EffectLifeTime& tpl = makeTemplate();
-    GameObject* out[kBatch];
-    float x = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) {
+        const auto t1 = Clock::now();
+        for (GameObject*& g : copies) {
             x += 1;
-            out[i] = instantiate(tpl.gameObject(), {x, 0, 0}, Quat::identity());
+            g = instantiate(tpl->gameObject(), {x, 0, 0}, Quat::identity());
+            g->setActive(true);  // as a pool's get switches on a copy of an inactive template
         }
-        for (GameObject* g : out) destroy(g);
+        for (GameObject* g : copies) {
+            // Off first, as a returned effect is: neither half then runs the effect's frame step
+            // (the blood's particle burst), which belongs to its life, not to getting or dropping it.
+            g->setActive(false);
+            destroy(g);
+        }
         Engine::runFrame(0);
+        const auto t2 = Clock::now();
+        poolTime += t1 - t0;
+        copyTime += t2 - t1;
     }
+    const double effects = static_cast<double>(state.iterations()) * kBatch;
+    const double poolNs = std::chrono::duration<double, std::nano>(poolTime).count() / effects;
+    const double copyNs = std::chrono::duration<double, std::nano>(copyTime).count() / effects;
+    state.counters["pool_ns"] = poolNs;
+    state.counters["copy_ns"] = copyNs;
+    state.counters["pool_share"] = copyNs > 0 ? poolNs / copyNs : 0;
     state.SetItemsProcessed(state.iterations() * kBatch);
-    fresh();
+    Engine::reset();
 }
-BENCHMARK(BM_InstantiateAndDestroy)->Unit(benchmark::kMicrosecond);
 
-// The floor under a spawn and return: the engine activating and deactivating the same copies,
-// with nothing of the pool around it.
+void BM_BattleBloodSpawnVsInstantiate(benchmark::State& state) { sideBySide(state, placeUnitPools); }
+BENCHMARK(BM_BattleBloodSpawnVsInstantiate)->Unit(benchmark::kMicrosecond);
+
+void BM_MadeUpSplashSpawnVsInstantiate(benchmark::State& state) { sideBySide(state, placeMadeUpSplash); }
+BENCHMARK(BM_MadeUpSplashSpawnVsInstantiate)->Unit(benchmark::kMicrosecond);
+
+// The floor under the made-up splash's spawn and return: the engine activating and deactivating
+// the same copies, with nothing of the pool around it.
 void BM_ActivateAndDeactivateOnly(benchmark::State& state) {
-    fresh();
-    EffectLifeTime& tpl = makeTemplate();
+    EffectLifeTime* tpl = nullptr;
+    placeMadeUpSplash(tpl);
     GameObject* copies[kBatch];
     for (auto*& c : copies) {
-        c = instantiate(tpl.gameObject());
+        c = instantiate(tpl->gameObject());
         c->setActive(false);
     }
     for (auto _ : state) {
@@ -99,39 +149,10 @@ void BM_ActivateAndDeactivateOnly(benchmark::State& state) {
         Engine::runFrame(0);
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
-    fresh();
+    Engine::reset();
 }
 BENCHMARK(BM_ActivateAndDeactivateOnly)->Unit(benchmark::kMicrosecond);
 
-// Keeps the time per iteration of each benchmark to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                perIteration[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> perIteration;
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto pool = reporter.perIteration.find("BM_PoolSpawnAndReturn");
-    auto copy = reporter.perIteration.find("BM_InstantiateAndDestroy");
-    if (pool != reporter.perIteration.end() && copy != reporter.perIteration.end() && copy->second > 0) {
-        const double ratio = pool->second / copy->second;
-        std::printf("spawn+return / instantiate+destroy = %.3f (%s the 0.1 budget)\n", ratio,
-                    ratio < 0.1 ? "within" : "OVER");
-        auto floor = reporter.perIteration.find("BM_ActivateAndDeactivateOnly");
-        if (floor != reporter.perIteration.end() && pool->second > 0)
-            std::printf("engine activation and deactivation alone: %.0f%% of a spawn+return\n",
-                        100.0 * floor->second / pool->second);
-    }
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
