@@ -108,7 +108,7 @@ void EngineAccess::addToLists(Component& c) {
     if (!(updates[0] || updates[1] || updates[2])) return;  // most components have no per-frame step
     World& w = world();
     for (int k = 0; k < 3; ++k) {
-        if (!c.type_->updates_[k] || c.listPos_[k] >= 0) continue;
+        if (!updates[k] || c.listPos_[k] >= 0) continue;
         c.listPos_[k] = static_cast<std::int32_t>(w.lists[k].size());
         w.lists[k].push_back(&c);
     }
