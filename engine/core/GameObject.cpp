@@ -450,17 +450,13 @@ void EngineAccess::destroyNow(GameObject& g) {
     collectSubtree(g, subtree);
     for (GameObject* o : subtree) o->destroying_ = true;
 
-    // onDisable for the part that was active, parents first; routines stop.
-    if (g.activeInHierarchy_) {
-        for (GameObject* o : subtree) {
-            if (!o->activeInHierarchy_) continue;
-            o->activeInHierarchy_ = false;
-        }
-        for (GameObject* o : subtree) {
-            for (Component* c : snapshotComponents(*o))
-                if (c->alive() && c->live_) disableComponent(*c);
-        }
-    }
+    // onDisable for every component still enabled, parents first; routines stop. (Normally that is
+    // the part that was active; an object destroyed from an onDisable while its subtree is being
+    // switched off already reads inactive, but its children's components are still enabled.)
+    for (GameObject* o : subtree) o->activeInHierarchy_ = false;
+    for (GameObject* o : subtree)
+        for (Component* c : snapshotComponents(*o))
+            if (c->alive() && c->live_) disableComponent(*c);
     for (GameObject* o : subtree)
         for (Component* c : snapshotComponents(*o))
             if (c->alive()) stopRoutinesOf(*c);

@@ -170,13 +170,11 @@ TEST_F(CoreTest, ObjectsAndComponentsDestroyedDuringActivationAreSkipped) {
     EXPECT_EQ(take(), (Events{"P.hook.onEnable", "C2.awake", "C2.onEnable"}));
     EXPECT_FALSE(r1);
 
-    // Destroying the object being deactivated from its own onDisable.
+    // Destroying the object being deactivated from its own onDisable: the child, still enabled,
+    // is disabled before it is destroyed.
     hook->whenDisabled = [&] { destroyImmediate(&p); };
     p.setActive(false);
-    auto ev = take();
-    ASSERT_FALSE(ev.empty());
-    EXPECT_EQ(ev.front(), "P.hook.onDisable");
-    EXPECT_EQ(std::count(ev.begin(), ev.end(), "C2.onDestroy"), 1);
+    EXPECT_EQ(take(), (Events{"P.hook.onDisable", "C2.onDisable", "C2.onDestroy"}));
     Engine::runFrame(0.01f);
     EXPECT_EQ(Engine::objectCount(), 0u);
 }
