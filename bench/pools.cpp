@@ -6,13 +6,16 @@
 // frame work. The two halves are timed apart and interleaved, so a
 // disturbance on this shared machine hits both alike; the counters give each half per effect and
 // their ratio ("pool_share": a spawn and return must cost under a tenth of an instantiate and
-// destroy, i.e. under 0.1).
+// destroy, i.e. under 0.1), and what the pooled half allocates per effect ("pool_allocs": only the
+// first batch's copies, so near 0).
 // Two templates: the battle's own "blood1" as the units' pools prefab holds it (an effect with a
 // particle burst, like every effect the game pools), taken from prefabs/units/unitpools.json
 // through the pool manager that prefab builds; and a harder made-up splash with two children (an
 // effect with a sprite and two sprite children), where activation has three objects to switch.
 // A third benchmark times the engine's activation and deactivation of the made-up splash alone,
 // the floor under its spawn and return.
+#include "bench/AllocationCount.h"  // first: see there
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -92,7 +95,9 @@ void sideBySide(benchmark::State& state, PoolManager* (*place)(EffectLifeTime*&)
     GameObject* copies[kBatch];
     float x = 0;
     Clock::duration poolTime{}, copyTime{};
+    std::uint64_t poolAllocations = 0;
     for (auto _ : state) {
+        const std::uint64_t allocationsBefore = g_allocations;
         const auto t0 = Clock::now();
         for (EffectLifeTime*& e : pooled) {
             x += 1;  // a new spot each time, so the throttle lets every spawn through
@@ -101,6 +106,7 @@ void sideBySide(benchmark::State& state, PoolManager* (*place)(EffectLifeTime*&)
         for (EffectLifeTime* e : pooled) e->ReturnPool();
         Engine::runFrame(0);
         const auto t1 = Clock::now();
+        poolAllocations += g_allocations - allocationsBefore;
         for (GameObject*& g : copies) {
             x += 1;
             g = instantiate(tpl->gameObject(), {x, 0, 0}, Quat::identity());
@@ -123,6 +129,8 @@ void sideBySide(benchmark::State& state, PoolManager* (*place)(EffectLifeTime*&)
     state.counters["pool_ns"] = poolNs;
     state.counters["copy_ns"] = copyNs;
     state.counters["pool_share"] = copyNs > 0 ? poolNs / copyNs : 0;
+    // Past the warm-up (the first batch makes the copies), a spawn and return allocates nothing.
+    state.counters["pool_allocs"] = static_cast<double>(poolAllocations) / effects;
     state.SetItemsProcessed(state.iterations() * kBatch);
     Engine::reset();
 }

@@ -2,13 +2,11 @@
 // vertical layout group and a content size fitter, under a scaled canvas. Measured: the UI pass
 // (placement and layout), drawing on a headless 1280 x 720 device (steady state: text pictures
 // cached), and routing one press (the raycast through every canvas).
+#include "bench/AllocationCount.h"  // first: see there
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "engine/base/Log.h"
@@ -17,18 +15,6 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Ui.h"
-
-// Counts allocations, to show that a steady frame makes none. (GCC warns about the free() inside
-// the replaced operator delete wherever it inlines it; the pairing is ours and correct.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<std::uint64_t> g_allocations{0};
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
