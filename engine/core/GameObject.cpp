@@ -15,8 +15,6 @@ void collectSubtree(GameObject& g, std::vector<GameObject*>& out) {
     for (Transform* t : g.transform().children()) collectSubtree(t->gameObject(), out);
 }
 
-std::vector<Component*> snapshotComponents(const GameObject& g) { return g.components(); }
-
 const std::string kNoScene;
 
 }  // namespace
@@ -449,21 +447,23 @@ void EngineAccess::destroyNow(GameObject& g) {
     std::vector<GameObject*> subtree;
     collectSubtree(g, subtree);
     for (GameObject* o : subtree) o->destroying_ = true;
+    ScratchLease lease;
+    auto& spill = (*lease).components;
 
     // onDisable for every component still enabled, parents first; routines stop. (Normally that is
     // the part that was active; an object destroyed from an onDisable while its subtree is being
     // switched off already reads inactive, but its children's components are still enabled.)
     for (GameObject* o : subtree) o->activeInHierarchy_ = false;
     for (GameObject* o : subtree)
-        for (Component* c : snapshotComponents(*o))
+        for (Component* c : ComponentSnapshot(o->components_, spill))
             if (c->alive() && c->live_) disableComponent(*c);
     for (GameObject* o : subtree)
-        for (Component* c : snapshotComponents(*o))
+        for (Component* c : ComponentSnapshot(o->components_, spill))
             if (c->alive()) stopRoutinesOf(*c);
 
     // onDestroy, parents first, for components whose awake ran.
     for (GameObject* o : subtree)
-        for (Component* c : snapshotComponents(*o))
+        for (Component* c : ComponentSnapshot(o->components_, spill))
             if (c->alive() && c->awoken_ && !c->destroying_) {
                 c->destroying_ = true;
                 guarded(*c, "onDestroy", [c] { c->onDestroy(); });
