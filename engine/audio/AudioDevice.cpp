@@ -3,8 +3,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 
 #include "engine/base/Log.h"
 
@@ -20,6 +24,31 @@ constexpr double kEndSlack = 1e-5;
 
 float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
+// The ALSA library prints its complaints straight to standard error (eight lines at every start on
+// a machine without a sound card). SDL loads it at run time, so its error hook is reached the same
+// way: the messages become info lines of our log, echoed with --verbose only.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+
+void alsaToLog(const char* /*file*/, int /*line*/, const char* function, int /*err*/, const char* fmt, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt ? fmt : "", args);
+    va_end(args);
+    Log::info(std::string("ALSA: ") + (function ? std::string(function) + ": " : std::string()) + text);
+}
+
+void routeAlsaMessagesToLog() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // Kept loaded to the end of the process: SDL shares this handle and the hook must outlive it.
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!lib) return;  // no ALSA here: SDL will not use it either
+    using SetHandler = int (*)(AlsaErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&alsaToLog);
+}
+
 }  // namespace
 
 AudioDevice& AudioDevice::instance() {
@@ -29,6 +58,7 @@ AudioDevice& AudioDevice::instance() {
 
 bool AudioDevice::open() {
     if (open_) return true;
+    routeAlsaMessagesToLog();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (!warned_) Log::warning(std::string("no sound: ") + SDL_GetError() + "; running muted");
         warned_ = true;

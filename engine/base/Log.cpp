@@ -14,6 +14,7 @@ struct State {
     std::mutex mutex;
     std::deque<LogLine> ring;
     std::atomic<bool> echo{true};
+    std::atomic<int> echoLevel{static_cast<int>(LogLevel::Notice)};
 };
 
 State& state() {
@@ -24,6 +25,7 @@ State& state() {
 const char* prefix(LogLevel level) {
     switch (level) {
         case LogLevel::Info: return "";
+        case LogLevel::Notice: return "";
         case LogLevel::Warning: return "warning: ";
         case LogLevel::Error: return "error: ";
     }
@@ -39,12 +41,14 @@ void Log::write(LogLevel level, std::string_view text) {
         if (s.ring.size() == kCapacity) s.ring.pop_front();
         s.ring.push_back({level, std::string(text)});
     }
-    if (s.echo.load(std::memory_order_relaxed)) {
+    if (s.echo.load(std::memory_order_relaxed) &&
+        static_cast<int>(level) >= s.echoLevel.load(std::memory_order_relaxed)) {
         std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
     }
 }
 
 void Log::info(std::string_view text) { write(LogLevel::Info, text); }
+void Log::notice(std::string_view text) { write(LogLevel::Notice, text); }
 void Log::warning(std::string_view text) { write(LogLevel::Warning, text); }
 void Log::error(std::string_view text) { write(LogLevel::Error, text); }
 
@@ -89,5 +93,9 @@ void Log::clear() {
 std::size_t Log::capacity() { return kCapacity; }
 
 void Log::setEcho(bool on) { state().echo.store(on, std::memory_order_relaxed); }
+
+void Log::setEchoLevel(LogLevel level) { state().echoLevel.store(static_cast<int>(level), std::memory_order_relaxed); }
+
+LogLevel Log::echoLevel() { return static_cast<LogLevel>(state().echoLevel.load(std::memory_order_relaxed)); }
 
 }  // namespace eng

@@ -1,6 +1,14 @@
 #pragma once
-// The engine log: info, warning and error lines, written to standard error and kept in a ring
-// buffer that tests read line by line. Safe to call from any thread.
+// The engine log: lines with a level, written to standard error and kept in a ring buffer that
+// tests read line by line. Safe to call from any thread.
+//
+// Levels, lowest first:
+// - Info: detail for whoever is chasing something (ad calls, pool misses, state changes, values).
+//   Kept in the ring, echoed only when the echo level is Info (`--verbose`).
+// - Notice: the few lines a normal run shows: the start, each scene loaded, a save that failed.
+//   Use it sparingly; anything that can repeat every frame or every few seconds is Info.
+// - Warning, Error: something is wrong (bad data, a failed operation). Always echoed.
+// Every line is kept in the ring whatever the echo level, so tests see them all.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -8,7 +16,7 @@
 
 namespace eng {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Info, Notice, Warning, Error };
 
 struct LogLine {
     LogLevel level;
@@ -18,6 +26,7 @@ struct LogLine {
 class Log {
 public:
     static void info(std::string_view text);
+    static void notice(std::string_view text);
     static void warning(std::string_view text);
     static void error(std::string_view text);
     static void write(LogLevel level, std::string_view text);
@@ -33,6 +42,10 @@ public:
 
     // Standard-error echo (on by default; the tests' runner may quiet it).
     static void setEcho(bool on);
+    // The lowest level echoed: Notice by default, Info with --verbose.
+    static void setEchoLevel(LogLevel level);
+    static LogLevel echoLevel();
+    static bool verbose() { return echoLevel() == LogLevel::Info; }
 };
 
 }  // namespace eng

@@ -42,7 +42,8 @@ bool BuildSettings::reload() {
     b.first.clear();
     auto text = Resources::readText("build.json");
     if (!text) {
-        Log::error("build.json: not found under the assets folder; no scene can be loaded by name");
+        Log::error("build.json: not found in the assets folder " + Paths::assetsRoot().string() +
+                   "; no scene can be loaded by name");
         return false;
     }
     try {
@@ -145,6 +146,12 @@ struct SceneLoading {
         EngineAccess::replaceScenes(std::move(built.scene));
     }
 
+    // A scene from build.json: one of the few lines a normal run shows.
+    static void activateNamed(BuiltScene built, const std::string& name) {
+        activate(std::move(built));
+        Log::notice("scene " + name + " loaded");
+    }
+
     void stage() {
         World& w = world();
         for (std::size_t i = 0; i < async.size();) {
@@ -168,7 +175,7 @@ struct SceneLoading {
                 auto op = a.op;
                 BuiltScene b = std::move(*a.built);
                 async.erase(async.begin() + static_cast<std::ptrdiff_t>(i));
-                activate(std::move(b));
+                activateNamed(std::move(b), op->sceneName());
                 op->complete();
                 continue;
             }
@@ -182,7 +189,7 @@ struct SceneLoading {
             if (!built)
                 Log::error(error);
             else
-                activate(std::move(*built));
+                activateNamed(std::move(*built), name);
         }
     }
 
@@ -239,7 +246,7 @@ LoadResult SceneManager::loadSceneNow(std::string_view name) {
         Log::error(error);
         return {false, error};
     }
-    SceneLoading::activate(std::move(*built));
+    SceneLoading::activateNamed(std::move(*built), std::string(name));
     return {true, {}};
 }
 
