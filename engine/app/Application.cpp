@@ -6,7 +6,10 @@
 #include <chrono>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <cerrno>
+#include <cstdio>
 #include <thread>
+#include <unistd.h>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSystem.h"
@@ -49,6 +52,35 @@ bool parseReal(const std::string& text, double& out) {
     return end == text.c_str() + text.size() && std::isfinite(out);
 }
 
+// The data folder is created and written to once at start, so a folder that cannot keep progress
+// is said at once (with the reason), not at the first save. Empty when usable.
+std::string checkDataFolder() {
+    namespace fs = std::filesystem;
+    fs::path dir = Paths::dataDir();
+    std::error_code ec;
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) return "it is a file, not a folder";
+    fs::create_directories(dir, ec);
+    if (ec) return "cannot create it: " + ec.message();
+    fs::path probe = dir / (".write-check-" + std::to_string(::getpid()));
+    std::FILE* f = std::fopen(probe.c_str(), "wb");
+    if (!f) return "cannot write in it: " + std::error_code(errno, std::generic_category()).message();
+    bool ok = std::fputs("ok", f) >= 0;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        int e = errno;
+        fs::remove(probe, ec);
+        return "cannot write in it: " + std::error_code(e, std::generic_category()).message();
+    }
+    fs::remove(probe, ec);
+    return {};
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out.empty() ? "(none)" : out;
+}
+
 }  // namespace
 
 std::string AppOptions::usage() {
@@ -58,11 +90,14 @@ std::string AppOptions::usage() {
            "  --seconds S         stop after S seconds (headless: S seconds of frames)\n"
            "  --scene NAME        start with this scene instead of build.json's first\n"
            "  --screenshot FILE   write the last frame as PNG\n"
-           "  --data-dir DIR      keep settings and saves in DIR\n"
+           "  --data-dir DIR      keep settings and saves in DIR (default: $BASEKEEP_DATA_DIR,\n"
+           "                      else $XDG_DATA_HOME/basekeep, else ~/.local/share/basekeep)\n"
            "  --assets-dir DIR    read assets from DIR\n"
            "  --seed N            seed of the shared random generator\n"
            "  --width W --height H  window or frame size in pixels (1280 x 720)\n"
            "  --software          window: use the software renderer\n"
+           "  --verbose           log everything (the default shows warnings, errors and a few\n"
+           "                      lines a run), the sound system's messages too\n"
            "  --help              this text\n";
 }
 
@@ -103,6 +138,8 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
             if (!flag(o.headless)) return std::nullopt;
         } else if (arg == "--software") {
             if (!flag(o.software)) return std::nullopt;
+        } else if (arg == "--verbose" || arg == "-v") {
+            if (!flag(o.verbose)) return std::nullopt;
         } else if (arg == "--help" || arg == "-h") {
             if (!flag(o.help)) return std::nullopt;
         } else if (arg == "--frames") {
@@ -225,8 +262,19 @@ bool Application::start() {
     g_current = this;
     g_headless = opts_.headless;
     g_focused = true;
+    if (opts_.verbose) Log::setEchoLevel(LogLevel::Info);
     if (!opts_.dataDir.empty()) Paths::setDataDir(opts_.dataDir);
     if (!opts_.assetsDir.empty()) Paths::setAssetsRoot(opts_.assetsDir);
+    if (std::error_code ec; !std::filesystem::is_directory(Paths::assetsRoot(), ec)) {
+        Log::error("the assets folder " + Paths::assetsRoot().string() + " does not exist" +
+                   (opts_.assetsDir.empty() ? "" : " (from --assets-dir)"));
+        failed_ = true;
+        exitCode_ = 1;
+        return false;
+    }
+    if (std::string why = checkDataFolder(); !why.empty())
+        Log::error("the data folder " + Paths::dataDir().string() + " cannot keep progress (" + why +
+                   "); settings and progress will not be saved this run (choose another with --data-dir)");
 
     if (opts_.headless) {
         Random::seed(opts_.seed.value_or(1));
@@ -263,8 +311,9 @@ bool Application::start() {
         if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0) Screen::setDpi(ddpi);
         if (SDL_GetCurrentDisplayMode(0, &mode) == 0) Screen::setRefreshRate(mode.refresh_rate);
     }
-    Log::info("graphics: " + std::string(opts_.headless ? "headless " : "window ") + graphics_->rendererName() + " " +
-              std::to_string(graphics_->width()) + "x" + std::to_string(graphics_->height()));
+    Log::notice("Basekeep " + version() + " starting; graphics: " + std::string(opts_.headless ? "headless " : "window ") +
+                graphics_->rendererName() + " " + std::to_string(graphics_->width()) + "x" +
+                std::to_string(graphics_->height()));
     if (!opts_.headless) AudioDevice::instance().open();  // no device: muted, and the game goes on
 
     Input::reset();
@@ -278,7 +327,11 @@ bool Application::start() {
     UiSystem::uninstall();
     UiSystem::install();
 
-    BuildSettings::reload();
+    if (!BuildSettings::reload()) {  // logged, naming the assets folder
+        failed_ = true;
+        exitCode_ = 1;
+        return false;
+    }
     loadSortingLayers();
     std::string scene = opts_.scene.empty() ? BuildSettings::first() : opts_.scene;
     if (scene.empty()) {
@@ -287,9 +340,13 @@ bool Application::start() {
         exitCode_ = 1;
         return false;
     }
-    LoadResult r = SceneManager::loadSceneNow(scene);
-    if (!r) {
-        Log::error("cannot start scene \"" + scene + "\": " + r.error);
+    if (!BuildSettings::contains(scene)) {
+        Log::error("no scene \"" + scene + "\" in build.json; the scenes are: " + joined(BuildSettings::scenes()));
+        failed_ = true;
+        exitCode_ = 1;
+        return false;
+    }
+    if (!SceneManager::loadSceneNow(scene)) {  // the reason is logged, naming the file
         failed_ = true;
         exitCode_ = 1;
         return false;
@@ -399,10 +456,7 @@ bool Application::step() {
     }
     if (last && !opts_.screenshot.empty()) graphics_->captureOnPresent(opts_.screenshot);
     graphics_->present();
-    if (last && !opts_.screenshot.empty() && !graphics_->lastCaptureSaved()) {
-        Log::error("the screenshot could not be written to " + opts_.screenshot.string());
-        exitCode_ = 1;
-    }
+    if (last && !opts_.screenshot.empty() && !graphics_->lastCaptureSaved()) exitCode_ = 1;  // logged by the capture
 
     if (!opts_.headless && !last) {
         int fps = Time::targetFrameRate() > 0 ? Time::targetFrameRate() : 60;
@@ -419,8 +473,10 @@ int Application::finish() {
     finished_ = true;
     if (started_ && !failed_) Engine::sendApplicationQuit();
     if (started_) {
-        if (!SettingsStore::get().saveIfDirty() && SettingsStore::get().dirty())
-            Log::error("the settings could not be saved on quit");
+        if (!SettingsStore::get().saveIfDirty() && SettingsStore::get().dirty()) {
+            Log::error("the settings and progress could not be saved on quit; this run's progress is lost");
+            if (exitCode_ == 0) exitCode_ = 1;
+        }
         Engine::reset();  // every object goes while the devices they use still exist
     }
     RenderSystem::uninstall();

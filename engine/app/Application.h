@@ -45,6 +45,7 @@ struct AppOptions {
     int width = 1280;
     int height = 720;
     bool help = false;
+    bool verbose = false;             // echo every log line (the default shows notices and up)
 
     // Parses argv (argv[0] is the program). On failure returns nothing and sets `error`.
     static std::optional<AppOptions> parse(const std::vector<std::string>& args, std::string& error);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <string_view>
 
 #include "engine/base/Log.h"
 #include "engine/render/SdlAccess.h"
@@ -39,6 +40,11 @@ std::unique_ptr<Graphics> Graphics::create(const GraphicsOptions& options) {
     return g;
 }
 
+namespace {
+constexpr const char* kNoDisplayWaysOut =
+    "run without a window with --headless, or under a virtual display with xvfb-run tools/play";
+}  // namespace
+
 bool Graphics::init(const GraphicsOptions& o) {
     headless_ = o.headless;
     generation_ = ++g_generation;
@@ -59,11 +65,32 @@ bool Graphics::init(const GraphicsOptions& o) {
         }
         software_ = true;
     } else {
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        const bool driverAsked = asked && *asked;
+        auto unset = [](const char* name) {
+            const char* v = SDL_getenv(name);
+            return !v || !*v;
+        };
+        if (!driverAsked && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
+            // Said before SDL probes the drivers (and their libraries print their own complaints).
+            Log::error(std::string("no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set): ") +
+                       kNoDisplayWaysOut);
+            return false;
+        }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            Log::error(std::string("cannot start video: ") + SDL_GetError());
+            Log::error(std::string("cannot start video (") + SDL_GetError() + "): " + kNoDisplayWaysOut);
             return false;
         }
         videoInit_ = true;
+        // Without a reachable display SDL falls back to a driver that draws nowhere, and the game
+        // would run unseen for ever. Those drivers only count when asked for by name (the tests do).
+        const char* driver = SDL_GetCurrentVideoDriver();
+        std::string_view name = driver ? driver : "";
+        if ((name.empty() || name == "offscreen" || name == "dummy") && !driverAsked) {
+            Log::error("no display to open a window on (the display in DISPLAY or WAYLAND_DISPLAY cannot be reached): " +
+                       std::string(kNoDisplayWaysOut));
+            return false;
+        }
         Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (o.resizable ? SDL_WINDOW_RESIZABLE : 0);
         window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (!window_) {

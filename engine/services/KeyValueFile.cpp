@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "engine/base/Log.h"
+#include "engine/services/SaveStatus.h"
 #include "engine/base/Paths.h"
 #include "engine/services/AtomicFile.h"
 
@@ -244,7 +245,7 @@ bool KeyValueFile::saveLocked() {
     const fs::path file = filePathLocked();
     std::string error;
     if (!writeFileAtomically(file, serialiseLocked(), &error)) {
-        Log::error(label_ + ": save failed: " + error);
+        SaveStatus::reportFailure(label_, error);
         return false;
     }
     dirty_ = false;

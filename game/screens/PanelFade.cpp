@@ -27,6 +27,7 @@ void PanelFade::setAlpha(float a) {
 }
 
 void PanelFade::returnTitle(std::int32_t cType) {
+    loading_ = false;
     GameManager::getInstance().stopAllSFX();
     returnType = cType;
     fadeIn();
@@ -79,8 +80,21 @@ void PanelFade::loadByReturnType() {
         eng::Log::info("PanelFade: return code " + std::to_string(returnType) + " loads no scene");
         return;
     }
-    if (returnType == 3)
-        eng::SceneManager::loadScene(scene);
-    else
+    bool asked = true;
+    if (returnType == 3) {
+        asked = eng::SceneManager::loadScene(scene);
+    } else {
         load_ = eng::SceneManager::loadSceneAsync(scene);
+        asked = !load_->failed();
+    }
+    loading_ = asked;
+    if (!asked) fadeOut();  // not in the build list (logged): stay on this scene
+}
+
+void PanelFade::update() {
+    // A successful load replaces this scene, and this fader with it. Still here once nothing is
+    // pending means the load failed (logged by the scene manager): show this scene again.
+    if (!loading_ || eng::SceneManager::loadPending()) return;
+    loading_ = false;
+    fadeOut();
 }

@@ -12,6 +12,9 @@
 // under 1 in single precision: the load starts on the 51st step after "returnTitle". A second
 // "returnTitle" during a fade starts the darkening over with the new code. The cover is disabled at
 // start, so each scene shows at once, and an enabled cover blocks presses on what lies beneath.
+//
+// A load that fails (a missing or damaged scene file) leaves the player where they were: the scene
+// manager keeps the old scene and logs the error once, and the cover fades back out.
 #include <cstdint>
 #include <memory>
 
@@ -48,6 +51,7 @@ public:
 
     void start() override { init(); }
     void fixedUpdate() override;
+    void update() override;
 
     void returnTitle(std::int32_t cType);
     void fadeIn();
@@ -64,4 +68,5 @@ private:
     void setAlpha(float a);
     void loadByReturnType();
     std::shared_ptr<eng::SceneLoadOperation> load_;
+    bool loading_ = false;  // a load was asked for and this scene is still here
 };

@@ -16,6 +16,7 @@
 #include "game/screens/PanelUpGradeTip.h"
 #include "game/screens/PanelUpgrade.h"
 #include "game/screens/PanelWatchVideo.h"
+#include "game/screens/SaveNotice.h"
 
 void registerScreenTypes() {
     static bool done = false;
@@ -38,4 +39,5 @@ void registerScreenTypes() {
     eng::registerComponent<PanelUpGradeTip>("PanelUpGradeTip");
     eng::registerComponent<PanelWatchVideo>("PanelWatchVideo");
     eng::registerComponent<PanelMain>("PanelMain");
+    eng::registerComponent<SaveNotice>("SaveNotice");
 }

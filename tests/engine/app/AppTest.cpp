@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include "engine/app/Application.h"
+#include "engine/base/Log.h"
 #include "engine/base/Paths.h"
 #include "engine/core/Core.h"
 #include "engine/input/Input.h"
@@ -113,21 +114,43 @@ TEST(App, HeadlessRunWritesTheLastFrame) {
     EXPECT_EQ(tall->height, 640);
 }
 
-TEST(App, FailuresExitWithAnErrorCode) {
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST(App, FailuresExitWithAnErrorCodeAndOneClearLine) {
     fs::path dir = basekeep_test::makeTempDir("app_fail");
     std::string data = " --data-dir '" + (dir / "data").string() + "'";
-    struct Case { const char* what; std::string args; int code; const char* says; } cases[] = {
-        {"unknown option", "--headless --frobnicate", 2, "--frobnicate"},
-        {"unknown scene", "--headless --frames 2 --scene NoSuchScene" + data, 1, "NoSuchScene"},
-        {"unwritable screenshot", "--headless --frames 2 --screenshot /proc/nope/out.png" + data, 1, "screenshot"},
+    // No display at all: the runner's dummy driver is taken away too.
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER SDL_AUDIODRIVER=dummy ";
+    struct Case {
+        const char* what;
+        std::string prefix, args;
+        int code;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"unknown option", "", "--headless --frobnicate", 2, {"--frobnicate"}},
+        {"unknown scene", "", "--headless --frames 2 --scene NoSuchScene" + data, 1, {"NoSuchScene", "MainMenu", "LevelMenu, Game"}},
+        {"unwritable screenshot", "", "--headless --frames 2 --screenshot /proc/nope/out.png" + data, 1, {"/proc/nope/out.png"}},
+        {"missing assets folder", "", "--headless --frames 2 --assets-dir /nonexistent/assets" + data, 1, {"/nonexistent/assets"}},
+        {"no display", noDisplay, "--frames 5" + data, 1, {"--headless", "xvfb-run tools/play"}},
     };
     for (const auto& c : cases) {
         fs::path log = dir / "run.log";
-        EXPECT_EQ(runGame(c.args, log), c.code) << c.what << "\n" << slurp(log);
-        EXPECT_NE(slurp(log).find(c.says), std::string::npos) << c.what << "\n" << slurp(log);
+        EXPECT_EQ(runGame(c.args, log, c.prefix), c.code) << c.what << "\n" << slurp(log);
+        std::string out = slurp(log);
+        for (const auto& part : c.says) EXPECT_NE(out.find(part), std::string::npos) << c.what << ": " << part << "\n" << out;
+        if (c.code == 1) {
+            EXPECT_EQ(occurrences(out, "error: "), 1u) << c.what << ": said once, in one line\n" << out;
+            EXPECT_EQ(occurrences(out, c.says.front()), 1u) << c.what << "\n" << out;
+        }
     }
     EXPECT_EQ(runGame("--help", dir / "help.log"), 0);
-    EXPECT_NE(slurp(dir / "help.log").find("--headless"), std::string::npos);
+    std::string help = slurp(dir / "help.log");
+    for (const char* part : {"--headless", "--verbose", "--data-dir", "BASEKEEP_DATA_DIR", "XDG_DATA_HOME", ".local/share/basekeep"})
+        EXPECT_NE(help.find(part), std::string::npos) << part << "\n" << help;
 }
 
 TEST(App, OpensAWindowOnARealDisplay) {
@@ -229,6 +252,45 @@ TEST(App, WindowEventsReachTheGameAndClosingQuitsInOrder) {
     auto last = eng::Image::load(dir / "last.png");
     ASSERT_TRUE(last) << "the window's last frame is kept too";
     EXPECT_EQ(last->width, 320);
+    eng::SettingsStore::resetForTests({});
+    eng::Paths::setAssetsRoot(BASEKEEP_SOURCE_ASSETS);
+    eng::Paths::setDataDir({});
+}
+
+TEST(App, ADataFolderThatCannotKeepProgressIsSaidAtStartAndFailsTheExit) {
+    fs::path dir = basekeep_test::makeTempDir("app_data");
+    fs::create_directories(dir / "assets/scenes");
+    std::ofstream(dir / "assets/build.json") << R"({"scenes": ["Probe"], "first": "Probe"})";
+    std::ofstream(dir / "assets/scenes/Probe.json")
+        << R"({"objects": [{"name": "probe", "components": [{"type": "AppProbe"}]}]})";
+    std::ofstream(dir / "plain-file") << "not a folder";
+    eng::registerComponent<AppProbe>("AppProbe");
+    struct Case { const char* what; fs::path data; const char* reason; } cases[] = {
+        {"usable", dir / "data", nullptr},
+        {"a file", dir / "plain-file", "it is a file"},
+        {"under a file", dir / "plain-file/data", "cannot create it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::Log::clear();
+        eng::SettingsStore::resetForTests({});
+        eng::AppOptions o;
+        o.headless = true;
+        o.width = 64;
+        o.height = 64;
+        o.assetsDir = dir / "assets";
+        o.dataDir = c.data;
+        eng::Application app(o);
+        ASSERT_TRUE(app.start()) << "the game still runs";
+        EXPECT_EQ(eng::Log::containsPart("cannot keep progress"), c.reason != nullptr);
+        if (c.reason) {
+            EXPECT_TRUE(eng::Log::containsPart(c.reason));
+        }
+        app.step();
+        // AppProbe changes a setting on quit, so the final save has something to write.
+        EXPECT_EQ(app.finish(), c.reason ? 1 : 0) << "a lost final save fails the exit";
+        EXPECT_EQ(eng::Log::containsPart("could not be saved on quit"), c.reason != nullptr);
+    }
     eng::SettingsStore::resetForTests({});
     eng::Paths::setAssetsRoot(BASEKEEP_SOURCE_ASSETS);
     eng::Paths::setDataDir({});

@@ -115,6 +115,30 @@ TEST_F(FaderTest, FadeOutClearsTheCoverAndDisablesIt) {
     EXPECT_FALSE(fade.isFadeOut);
 }
 
+TEST_F(FaderTest, AFailedLoadLeavesThePlayerOnTheSceneWithTheCoverClear) {
+    // LevelMenu's file is missing (an asynchronous load), Game's is cut short (code 3, at once).
+    ScopedAssetsRoot root(std::filesystem::path(SCREENS_FIXTURES) / "fader-broken");
+    struct Case { std::int32_t code; const char* error; } cases[] = {{2, "scenes/LevelMenu.json"}, {3, "scenes/Game.json"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        resetAll();
+        eng::Time::setFixedDeltaTime(0.02f);
+        PanelFade& fade = startScene();
+        eng::Log::clear();
+        eng::sendMessage(fade.gameObject(), "returnTitle", c.code);
+        steps(51 + 3);
+        ASSERT_EQ(eng::SceneManager::activeSceneName(), "Start");
+        auto errors = eng::Log::linesAtLeast(eng::LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u) << "the failure is logged once";
+        EXPECT_NE(errors[0].text.find(c.error), std::string::npos) << errors[0].text;
+        steps(51);
+        EXPECT_FALSE(fade.image->enabled()) << "the cover fades back out instead of staying black";
+        EXPECT_FLOAT_EQ(alpha(fade), 0.0f);
+        steps(60);
+        EXPECT_EQ(eng::Log::linesAtLeast(eng::LogLevel::Error).size(), 1u) << "and is not retried";
+    }
+}
+
 TEST_F(FaderTest, SoundEffectsStopWhenTheMessageArrives) {
     eng::GameObject& music = object("music");
     music.addComponent<musicScript>();
