@@ -1,7 +1,9 @@
 // The screens' scene data: the title screen, the level menu and the battle HUD load without errors,
 // and at a 16:9, a 4:3, a 19.5:9 and a portrait screen every button and toggle of every panel lies
-// on the screen without covering another one that shows at the same time.
+// on the screen without covering another one that shows at the same time; and every text, as the
+// screens fill it from the language table, fits its box.
 #include <functional>
+#include <sstream>
 
 #include "tests/game/screens/ScreensTestSupport.h"
 
@@ -55,6 +57,76 @@ protected:
         }
     }
 };
+
+// Each panel of `root` shown as in play (the tree as it first shows, then each inactive subtree
+// alone, with a frame so the screens fill their labels), its texts checked against their boxes.
+void checkTexts(eng::GameObject& root, const std::string& where) {
+    std::vector<eng::GameObject*> all;
+    std::function<void(eng::GameObject&)> collect = [&](eng::GameObject& g) {
+        all.push_back(&g);
+        for (int i = 0; i < g.transform().childCount(); ++i) collect(g.transform().getChild(i)->gameObject());
+    };
+    collect(root);
+    for (eng::GameObject* panel : all) {
+        if (panel != &root && panel->activeSelf()) continue;
+        std::vector<std::pair<eng::GameObject*, bool>> shown;
+        for (eng::Transform* t = &panel->transform(); t; t = t->parent()) {
+            shown.emplace_back(&t->gameObject(), t->gameObject().activeSelf());
+            t->gameObject().setActive(true);
+        }
+        eng::Engine::runFrames(1, 1.0f / 60.0f);
+        eng::Canvas::forceUpdateCanvases();
+        for (eng::Text* t : panel->getComponentsInChildren<eng::Text>(false)) {
+            if (t->text.empty()) continue;
+            const std::string label = where + " / " + panel->name() + ": " + t->gameObject().name() + " \"" + t->text + "\"";
+            const eng::Rect box = t->getComponent<eng::RectTransform>()->rect();
+            const std::string full = t->text;
+            // No word wider than the box (wrapping would split it between letters)...
+            std::istringstream words(full);
+            for (std::string word; words >> word;) {
+                t->text = word;
+                EXPECT_LE(t->preferredWidth(), box.width + 1) << label << ": \"" << word << "\" is wider than its box";
+            }
+            t->text = full;
+            // ...and the lines, as wrapped, no taller than it (or, not wrapping, no wider).
+            if (t->horizontalOverflow == eng::HorizontalWrapMode::Overflow) {
+                EXPECT_LE(t->preferredWidth(), box.width + 1) << label << " is wider than its box";
+            }
+            EXPECT_LE(t->preferredHeight(), box.height + 1) << label << " is taller than its box";
+        }
+        for (auto it = shown.begin(); it != shown.end(); ++it) it->first->setActive(it->second);
+    }
+}
+
+TEST_F(LayoutTest, EveryTextFromTheLanguageTableFitsItsBox) {
+    for (const Screen& s : kScreens) {
+        for (const char* scene : {"MainMenu", "LevelMenu"}) {
+            const std::string where = std::string(scene) + " " + std::to_string(s.w) + "x" + std::to_string(s.h);
+            SCOPED_TRACE(where);
+            resetAll();
+            eng::Screen::setSize(s.w, s.h);
+            ASSERT_TRUE(eng::SceneManager::loadSceneNow(scene).ok);
+            frames(1);
+            checkTexts(*eng::GameObject::find("Canvas"), where);
+        }
+        const std::string where = "GameHUD " + std::to_string(s.w) + "x" + std::to_string(s.h);
+        SCOPED_TRACE(where);
+        resetAll();
+        eng::Screen::setSize(s.w, s.h);
+        Localization* table = eng::GameObject::create("Localization").addComponent<Localization>();
+        table->languages = {"texts/English.txt"};
+        eng::LoadResult result;
+        eng::GameObject* hud = eng::SceneManager::instantiatePrefabFromJson(
+            eng::Resources::readText("prefabs/ui/GameHUD.json").value_or(""), nullptr, "prefabs/ui/GameHUD.json", &result);
+        ASSERT_TRUE(hud) << result.error;
+        frames(1);
+        checkTexts(*hud, where);
+        eng::GameObject* saveNotice = eng::SceneManager::instantiatePrefab("prefabs/ui/SaveNotice.json");
+        ASSERT_TRUE(saveNotice);
+        saveNotice->transform().find("box/Text")->gameObject().getComponent<eng::Text>()->text = Localization::Get("saveFailed");
+        checkTexts(*saveNotice, where);
+    }
+}
 
 TEST_F(LayoutTest, EveryControlFitsEachScreenShape) {
     for (const Screen& s : kScreens) {

@@ -28,6 +28,14 @@
 #include "game/screens/PanelTutorial.h"
 #include "tests/support/TestSupport.h"
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/SpriteRenderer.h"
+
 namespace {
 
 // Enemy templates until the units arrive: they stand where they are put and count their orders.
@@ -162,4 +170,43 @@ TEST_F(GameScene, TheBaseFallsAndTheLevelIsLost) {
     EXPECT_NEAR(debris->transform().position().x, -3.0f, 0.5f);
     seconds(2.5f);
     EXPECT_FALSE(eng::GameObject::find("housedestroy"));
+}
+
+// Templates and parked skill objects (every object placed from prefabs/units/ but the ground) wait
+// out of sight: no sprite of theirs reaches into the camera's view at 16:9, 4:3, 19.5:9 or portrait.
+TEST_F(GameScene, TemplatesAndParkedSkillsAreOutOfEveryScreenShapesView) {
+    eng::GraphicsOptions o;
+    o.headless = true;
+    o.width = 64;
+    o.height = 64;
+    auto graphics = eng::Graphics::create(o);  // sprites resolve their sizes on a device
+    ASSERT_TRUE(graphics);
+    std::vector<std::string> parked;
+    for (const auto& entry : std::filesystem::directory_iterator(basekeep_test::sourceDir() / "assets/prefabs/units")) {
+        auto doc = nlohmann::json::parse(std::ifstream(entry.path()), nullptr, false);
+        ASSERT_TRUE(doc.is_object()) << entry.path();
+        std::string name = doc.value("name", "");
+        if (name != "ground") parked.push_back(name);
+    }
+    eng::Camera* camera = eng::Camera::main();
+    ASSERT_TRUE(camera);
+    const eng::Vec3 eye = camera->transform().position();
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}, std::pair{2340, 1080}, std::pair{720, 1280}}) {
+        const float halfH = camera->orthographicSize, halfW = halfH * static_cast<float>(w) / static_cast<float>(h);
+        for (const std::string& name : parked) {
+            eng::GameObject* root = eng::GameObject::find(name);
+            if (!root) continue;  // the enemy templates have stand-ins here, without sprites
+            for (eng::SpriteRenderer* r : root->getComponentsInChildren<eng::SpriteRenderer>(true)) {
+                const eng::Sprite* sprite = r->resolvedSprite();
+                if (!sprite) continue;
+                eng::Vec2 size = r->worldSize();
+                eng::Vec3 p = r->transform().position();
+                float left = p.x - sprite->pivotX * size.x, bottom = p.y - sprite->pivotY * size.y;
+                bool inView = left < eye.x + halfW && left + size.x > eye.x - halfW && bottom < eye.y + halfH &&
+                              bottom + size.y > eye.y - halfH;
+                EXPECT_FALSE(inView) << name << "/" << r->gameObject().name() << " shows at " << w << "x" << h << " (x "
+                                     << left << " to " << left + size.x << ", view to " << halfW << ")";
+            }
+        }
+    }
 }
