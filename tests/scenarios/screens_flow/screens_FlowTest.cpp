@@ -168,8 +168,28 @@ bool playUntilWon(Player& p, int frameLimit) {
     return d.isWin;
 }
 
+// The second process of the scenario below: the same test executable, started by it on the same
+// data folder, runs this instead (so it is not a test of its own in the list).
+static void progressSurvivesARestart(const char* data) {
+    Player p(data);
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(p.scene("MainMenu"));
+    p.frames(2);
+    GameData& d = GameData::getInstance();
+    EXPECT_EQ(d.levelPassed, 1);
+    EXPECT_EQ(d.nCrystal, 2);
+    EXPECT_EQ(d.hero0State[0], 1);
+    p.tap("btnStart");
+    ASSERT_TRUE(p.scene("LevelMenu"));
+    p.frames(2);
+    EXPECT_EQ(Player::textOf("coinTab"), "x 2");
+    EXPECT_EQ(litMarks("sel0"), 1);
+    EXPECT_EQ(litMarks("sel1"), 0);
+    EXPECT_EQ(p.finish(), 0);
+}
+
 TEST(ScreensScenario, OneLevelFromTheTitleScreenToTheNextLevel) {
-    if (std::getenv(kDataEnv)) GTEST_SKIP() << "the second run's process";
+    if (const char* data = std::getenv(kDataEnv)) return progressSurvivesARestart(data);
     fs::path dir = basekeep_test::makeTempDir("screens-flow");
     fs::path data = dir / "data";
     {
@@ -249,7 +269,7 @@ TEST(ScreensScenario, OneLevelFromTheTitleScreenToTheNextLevel) {
     // A second process on the same data folder.
     fs::path log = dir / "second.log";
     std::string cmd = std::string(kDataEnv) + "='" + data.string() + "' '" + fs::read_symlink("/proc/self/exe").string() +
-                      "' --gtest_filter=ScreensScenario.ProgressSurvivesARestart > '" + log.string() + "' 2>&1";
+                      "' --gtest_filter=ScreensScenario.OneLevelFromTheTitleScreenToTheNextLevel > '" + log.string() + "' 2>&1";
     int rc = std::system(cmd.c_str());
     std::stringstream out;
     out << std::ifstream(log).rdbuf();
@@ -258,31 +278,9 @@ TEST(ScreensScenario, OneLevelFromTheTitleScreenToTheNextLevel) {
     EXPECT_EQ(out.str().find("SKIPPED"), std::string::npos) << out.str();
 }
 
-// The second process of the test above (skipped when run on its own).
-TEST(ScreensScenario, ProgressSurvivesARestart) {
-    const char* data = std::getenv(kDataEnv);
-    if (!data) GTEST_SKIP() << "run by OneLevelFromTheTitleScreenToTheNextLevel";
-    Player p(data);
-    ASSERT_TRUE(p.started);
-    ASSERT_TRUE(p.scene("MainMenu"));
-    p.frames(2);
-    GameData& d = GameData::getInstance();
-    EXPECT_EQ(d.levelPassed, 1);
-    EXPECT_EQ(d.nCrystal, 2);
-    EXPECT_EQ(d.hero0State[0], 1);
-    p.tap("btnStart");
-    ASSERT_TRUE(p.scene("LevelMenu"));
-    p.frames(2);
-    EXPECT_EQ(Player::textOf("coinTab"), "x 2");
-    EXPECT_EQ(litMarks("sel0"), 1);
-    EXPECT_EQ(litMarks("sel1"), 0);
-    EXPECT_EQ(p.finish(), 0);
-}
-
 // The program itself, started on its first scene, pictures the title screen at 16:9, 4:3 and
 // 19.5:9.
 TEST(ScreensScenario, TheProgramPicturesItsTitleScreenOnEachScreenShape) {
-    if (std::getenv(kDataEnv)) GTEST_SKIP() << "the second run's process";
     fs::path dir = basekeep_test::makeTempDir("screens-title");
     for (auto [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}, std::pair{2340, 1080}}) {
         fs::path pic = dir / ("title-" + std::to_string(w) + "x" + std::to_string(h) + ".png");
