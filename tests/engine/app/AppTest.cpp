@@ -133,7 +133,7 @@ TEST(App, FailuresExitWithAnErrorCodeAndOneClearLine) {
     } cases[] = {
         {"unknown option", "", "--headless --frobnicate", 2, {"--frobnicate"}},
         {"unknown scene", "", "--headless --frames 2 --scene NoSuchScene" + data, 1, {"NoSuchScene", "MainMenu", "LevelMenu, Game"}},
-        {"unwritable screenshot", "", "--headless --frames 2 --screenshot /proc/nope/out.png" + data, 1, {"/proc/nope/out.png"}},
+        {"unwritable screenshot", "", "--headless --frames 2 --screenshot /proc/nope/out.png" + data, 1, {"cannot write /proc/nope/out.png"}},
         {"missing assets folder", "", "--headless --frames 2 --assets-dir /nonexistent/assets" + data, 1, {"/nonexistent/assets"}},
         {"no display", noDisplay, "--frames 5" + data, 1, {"--headless", "xvfb-run tools/play"}},
     };
