@@ -66,7 +66,8 @@ bool AudioDevice::open() {
     }
     Mix_Init(MIX_INIT_OGG);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        if (!warned_) Log::warning(std::string("no sound device: ") + Mix_GetError() + "; running muted");
+        // Said once, not as a warning: a machine without a sound card says it at every start.
+        if (!warned_) Log::notice(std::string("no sound device (") + Mix_GetError() + "); running muted");
         warned_ = true;
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -153,19 +153,36 @@ TEST(App, FailuresExitWithAnErrorCodeAndOneClearLine) {
         EXPECT_NE(help.find(part), std::string::npos) << part << "\n" << help;
 }
 
+TEST(App, TheDefaultLogIsAFewLinesAndVerboseShowsTheRest) {
+    fs::path dir = basekeep_test::makeTempDir("app_log");
+    // The battle's start: its music and ads log details.
+    std::string args = "--headless --scene Game --seconds 1 --data-dir '" + (dir / "data").string() + "'";
+    ASSERT_EQ(runGame(args, dir / "quiet.log"), 0) << slurp(dir / "quiet.log");
+    ASSERT_EQ(runGame(args + " --verbose", dir / "verbose.log"), 0) << slurp(dir / "verbose.log");
+    std::string quiet = slurp(dir / "quiet.log"), verbose = slurp(dir / "verbose.log");
+    EXPECT_NE(quiet.find("starting; graphics: headless"), std::string::npos) << quiet;
+    EXPECT_NE(quiet.find("scene Game loaded"), std::string::npos) << quiet;
+    EXPECT_LE(occurrences(quiet, "\n"), 3u) << quiet;
+    EXPECT_GT(occurrences(verbose, "\n"), occurrences(quiet, "\n") + 2) << verbose;
+    EXPECT_NE(verbose.find("playMusic"), std::string::npos) << verbose;
+}
+
 TEST(App, OpensAWindowOnARealDisplay) {
     if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     fs::path dir = basekeep_test::makeTempDir("app_window");
     // A real X display: the test runner's dummy driver must not leak into the game.
     // The system's GL and D-Bus libraries keep memory to the end of the process; a sanitizer build
     // of the game must not count that as ours (the headless runs above still check for leaks).
-    std::string prefix = "env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER SDL_AUDIODRIVER=dummy "
+    // The sound system's own driver choice too: ALSA's complaints on a machine without a sound card
+    // must stay out of the default output.
+    std::string prefix = "env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER -u SDL_AUDIODRIVER "
                          "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
                          "xvfb-run -a -s '-screen 0 1280x800x24' ";
     int rc = runGame("--frames 30 --screenshot '" + (dir / "win.png").string() + "' --data-dir '" + (dir / "data").string() + "'",
                      dir / "w.log", prefix);
     ASSERT_EQ(rc, 0) << slurp(dir / "w.log");
     EXPECT_NE(slurp(dir / "w.log").find("graphics: window"), std::string::npos) << slurp(dir / "w.log");
+    EXPECT_EQ(slurp(dir / "w.log").find("ALSA lib"), std::string::npos) << slurp(dir / "w.log");
     auto img = Image::load(dir / "win.png");
     ASSERT_TRUE(img);
     EXPECT_EQ(img->width, 1280);
