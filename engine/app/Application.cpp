@@ -98,7 +98,9 @@ std::string AppOptions::usage() {
            "  --software          window: use the software renderer\n"
            "  --verbose           log everything (the default shows warnings, errors and a few\n"
            "                      lines a run), the sound system's messages too\n"
-           "  --help              this text\n";
+           "  --help              this text\n"
+           "A window needs a display (DISPLAY or WAYLAND_DISPLAY); without one, use --headless or\n"
+           "run under a virtual display: xvfb-run tools/play\n";
 }
 
 std::optional<AppOptions> AppOptions::parse(int argc, char** argv, std::string& error) {

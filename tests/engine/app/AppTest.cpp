@@ -149,7 +149,8 @@ TEST(App, FailuresExitWithAnErrorCodeAndOneClearLine) {
     }
     EXPECT_EQ(runGame("--help", dir / "help.log"), 0);
     std::string help = slurp(dir / "help.log");
-    for (const char* part : {"--headless", "--verbose", "--data-dir", "BASEKEEP_DATA_DIR", "XDG_DATA_HOME", ".local/share/basekeep"})
+    for (const char* part : {"--headless", "--verbose", "--data-dir", "BASEKEEP_DATA_DIR", "XDG_DATA_HOME", ".local/share/basekeep",
+                             "xvfb-run tools/play"})
         EXPECT_NE(help.find(part), std::string::npos) << part << "\n" << help;
 }
 
