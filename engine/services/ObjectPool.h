@@ -15,6 +15,8 @@
 //   objects (weak handles to a live object compare by handle).
 // - defaultCapacity only reserves room for that many idle objects; nothing is made in advance.
 // - maxSize below 1 is refused at construction (std::invalid_argument): such a pool could keep nothing.
+// - forget(): an object that get() handed out is gone for good (destroyed behind the pool's back)
+//   and will never be released: the pool stops counting it (countAll drops by one, no callback).
 // - clear() destroys every idle object through `onDestroy`; objects in use stay counted and can still
 //   be released. The destructor calls no callback (the callbacks' targets may already be gone while
 //   their owner is being destroyed); call clear() first when idle objects need destroying.
@@ -86,6 +88,10 @@ public:
             --countAll_;
         }
         return true;
+    }
+
+    void forget() {
+        if (countActive() > 0) --countAll_;
     }
 
     void clear() {

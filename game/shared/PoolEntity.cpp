@@ -38,8 +38,12 @@ EffectLifeTime* PoolEntity::Get() {
         const bool fromIdle = pool->countInactive() > 0;
         eng::Ref<EffectLifeTime> got = pool->get();
         if (EffectLifeTime* e = got.get()) return e;
-        if (!fromIdle) return nullptr;  // a new copy could not be made
-        // A destroyed idle copy: dropped; try the next one.
+        if (!fromIdle) {  // a new copy could not be made
+            pool->forget();
+            return nullptr;
+        }
+        // A destroyed idle copy: dropped (no longer counted); try the next one.
+        pool->forget();
     }
 }
 
@@ -57,6 +61,7 @@ void PoolEntity::dropDestroyedIdle() {
     for (int i = 0; i < idle; ++i) {
         eng::Ref<EffectLifeTime> r = pool->get();
         if (r) live.push_back(r);
+        else pool->forget();
     }
     for (auto it = live.rbegin(); it != live.rend(); ++it) pool->release(*it);
     quiet_ = false;

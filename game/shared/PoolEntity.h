@@ -13,7 +13,8 @@
 // Idle copies can be destroyed behind the pool's back (with a parent they were moved under, by
 // scene code). `Get` skips and drops such copies and hands out a live one (making a fresh copy when
 // none is left), and `Release` drops them before it decides whether the returning copy stays idle,
-// so dead copies never take the place of live ones.
+// so dead copies never take the place of live ones. A dropped copy leaves the pool's counts, so
+// `countAll` and `countActive` always match the copies that exist.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,8 +54,10 @@ public:
     void OnReleaseBullet(eng::Ref<EffectLifeTime>& bullet);
     void OnDestroyBullet(eng::Ref<EffectLifeTime>& bullet);
 
-    // Counts for tests and tools (0 without a pool).
+    // Counts for tests and tools (0 without a pool): idle copies, copies in use, all copies.
     int countIdle() const { return pool ? pool->countInactive() : 0; }
+    int countActive() const { return pool ? pool->countActive() : 0; }
+    int countAll() const { return pool ? pool->countAll() : 0; }
 
 private:
     void dropDestroyedIdle();

@@ -105,6 +105,11 @@ TEST(ObjectPool, ClearDestroysIdleObjectsOnlyAndBadSizesAreRefused) {
     EXPECT_EQ(pool.countInactive(), 0);
     EXPECT_EQ(pool.countAll(), 1) << "the object still in use stays counted";
     EXPECT_EQ(pool.countActive(), 1);
+    pool.forget();  // ... until it is gone for good
+    pool.forget();  // nothing left in use: no effect
+    EXPECT_EQ(pool.countAll(), 0);
+    EXPECT_EQ(pool.countActive(), 0);
+    EXPECT_EQ(h.destroyed, 2) << "forgetting calls no callback";
 
     EXPECT_THROW(h.make(0), std::invalid_argument);
     EXPECT_THROW(h.make(-1), std::invalid_argument);

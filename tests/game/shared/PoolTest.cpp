@@ -200,9 +200,11 @@ TEST_F(PoolTest, DestroyedIdleCopiesAreDroppedNotHandedOut) {
     Engine::runFrame(0);
     ASSERT_TRUE(keep);
     EXPECT_EQ(entity()->countIdle(), 1);
+    EXPECT_EQ(entity()->countAll(), 1) << "the dropped copy no longer counts";
     advance(1);
     EffectLifeTime* c = spawn({9, 0, 0});
     EXPECT_EQ(c, keep.get());
+    EXPECT_EQ(entity()->countActive(), 1);
 
     // With a dead copy on top of the idle list, a spawn makes a fresh one.
     GameObject& holder2 = GameObject::create("holder2");
@@ -214,6 +216,9 @@ TEST_F(PoolTest, DestroyedIdleCopiesAreDroppedNotHandedOut) {
     EffectLifeTime* d = spawn({20, 0, 0});
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->gameObject().activeInHierarchy());
+    EXPECT_EQ(entity()->countAll(), 1) << "one copy exists: the fresh one";
+    EXPECT_EQ(entity()->countActive(), 1);
+    EXPECT_EQ(entity()->countIdle(), 0);
 }
 
 TEST_F(PoolTest, BadEntriesAreLoggedAndSkippedWhileTheOthersBuild) {
