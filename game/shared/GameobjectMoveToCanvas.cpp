@@ -51,6 +51,10 @@ void GameobjectMoveToCanvas::update() {
     EffectLifeTime::update();
     if (!gameObject().activeSelf()) return;  // returned by its expiry
     t += speed * eng::Time::deltaTime();
+    // At t = 1 the curve ends on the target; a long frame that carries t past 1 lands the flight
+    // there instead of beyond it (position, impact and scale as at t = 1).
+    const bool forced = t >= 1;
+    if (forced) t = 1;
     const float c = eng::math::clamp01(centerPoint);
     controlPoint = startPoint + (target - startPoint) * c;
     if (useX) controlPoint.x += radius;
@@ -60,7 +64,7 @@ void GameobjectMoveToCanvas::update() {
     const eng::Vec3 lo = eng::Vec3::one() * scaleMinMax.x;
     const eng::Vec3 hi = eng::Vec3::one() * scaleMinMax.y;
     transform().setLocalScale(GetQuadraticCurvePoint(lo, hi, lo, t));
-    if (eng::Vec3::distance(position, target) <= distance || t >= 1) HitTarget();
+    if (forced || eng::Vec3::distance(position, target) <= distance) HitTarget();
 }
 
 void GameobjectMoveToCanvas::HitTarget() {

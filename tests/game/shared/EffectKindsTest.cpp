@@ -150,7 +150,14 @@ TEST_F(EffectKindsTest, SlowFrameStillLandsTheFlightInsteadOfOvershooting) {
     advance(3 * kStep, kStep);
     Engine::runFrame(0.1375f);  // t: 0.75 -> 1.3, past the target by far more than `distance`
     EXPECT_FALSE(flight->gameObject().activeSelf()) << "a flight past t = 1 arrives";
-    EXPECT_EQ(sharedtest::countRoots("impact(Clone)"), 1) << "and its impact shows";
+    ASSERT_EQ(sharedtest::countRoots("impact(Clone)"), 1) << "and its impact shows";
+    for (GameObject* g : SceneManager::rootObjects()) {
+        if (g->name() == "impact(Clone)") {
+            EXPECT_EQ(g->transform().position(), (Vec3{900, 600, 0})) << "on the target";
+        }
+    }
+    EXPECT_EQ(flight->transform().position(), (Vec3{900, 600, 0}));
+    EXPECT_EQ(flight->transform().localScale(), Vec3::one()) << "the end-of-flight scale, no overshoot";
 }
 
 TEST_F(EffectKindsTest, ArrivalSpawnsImpactPlaysFeedbackRaisesHubEventAndReturns) {
