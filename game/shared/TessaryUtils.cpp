@@ -423,8 +423,40 @@ std::string TessaryUtils::PBKDF2Hash(std::string_view text, std::string_view sal
     return eng::toHexUpper(eng::pbkdf2HmacSha1(text, salt, 10000, 20));
 }
 
+namespace {
+
+// A child path below `from` ("a/b"; "." and empty steps stay put, ".." goes up one level) that
+// never leaves `from`'s subtree and never ends on `from` itself.
+eng::Transform* findBelow(eng::Transform& from, std::string_view path) {
+    eng::Transform* cur = &from;
+    std::size_t i = 0;
+    while (i <= path.size()) {
+        std::size_t j = path.find('/', i);
+        if (j == std::string_view::npos) j = path.size();
+        const std::string_view part = path.substr(i, j - i);
+        i = j + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (cur == &from) return nullptr;
+            cur = cur->parent();
+            continue;
+        }
+        eng::Transform* next = nullptr;
+        for (eng::Transform* c : cur->children())
+            if (c->gameObject().name() == part) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+    }
+    return cur == &from ? nullptr : cur;
+}
+
+}  // namespace
+
 eng::Transform* TessaryUtils::FindDeepChild(eng::Transform& aParent, std::string_view aName) {
-    if (eng::Transform* found = aParent.find(aName)) return found;
+    if (eng::Transform* found = findBelow(aParent, aName)) return found;
     for (eng::Transform* child : aParent.children())
         if (eng::Transform* found = FindDeepChild(*child, aName)) return found;
     return nullptr;

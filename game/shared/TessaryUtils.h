@@ -128,6 +128,9 @@ public:
     static std::string ParseLastNoun(const std::string& text);
     // 40 upper-case hex digits; throws std::invalid_argument for a salt under 8 bytes.
     static std::string PBKDF2Hash(std::string_view text, std::string_view salt);
+    // The direct child (or relative path "a/b") named `aName`, inactive ones included, else the
+    // same search under each child in order. Only descendants of `aParent` are found: a ".." step
+    // never climbs to `aParent` or above it.
     static eng::Transform* FindDeepChild(eng::Transform& aParent, std::string_view aName);
     // The picture as a sprite (pivot at its centre; its texture is made on the current graphics
     // device, none without one); null, with an error in the log, when the file is missing or is not

@@ -292,6 +292,28 @@ TEST_F(UtilsTest, FindDeepChildSearchesDepthFirstInactiveIncluded) {
     EXPECT_EQ(TU::FindDeepChild(a.transform(), "target"), &target.transform());
     EXPECT_EQ(TU::FindDeepChild(root.transform(), "b/target"), &target.transform()) << "a path below a child";
     EXPECT_EQ(TU::FindDeepChild(root.transform(), "missing"), nullptr);
+    // Only aParent's descendants are found: a ".." step never climbs to aParent or above it.
+    struct Case {
+        GameObject* from;
+        const char* path;
+        Transform* found;
+    };
+    GameObject& outside = GameObject::create("outside");
+    GameObject::create("target", &outside.transform());
+    const Case cases[] = {
+        {&a, "../target", nullptr},        // root's direct child "target" lies outside a
+        {&b, "..", nullptr},               // b's parent
+        {&b, "../..", nullptr},
+        {&a, "../../outside/target", nullptr},
+        {&root, ".", nullptr},             // root itself is no descendant
+        {&root, "", nullptr},
+        {&root, "a/b/../b/target", &target.transform()},  // a step back inside the subtree is fine
+        {&root, "a/../target", &later.transform()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from->name() + " / \"" + c.path + "\"");
+        EXPECT_EQ(TU::FindDeepChild(c.from->transform(), c.path), c.found);
+    }
 }
 
 TEST_F(UtilsTest, LoadTextureFromFile) {
