@@ -84,14 +84,6 @@ void GameManager::processState(std::int32_t no, const std::string& state) {
                           " are not three numbers joined by _; read as 0_0_0");
         levels = {0, 0, 0};
     }
-    for (std::int32_t& l : levels) {
-        std::int32_t clamped = std::clamp(l, 0, GameData::kMaxUpgradeLevel);
-        if (clamped != l)
-            eng::Log::warning("Stored upgrade level " + std::to_string(l) + " of hero " + std::to_string(no) +
-                              " is outside 0.." + std::to_string(GameData::kMaxUpgradeLevel) + "; read as " +
-                              std::to_string(clamped));
-        l = clamped;
-    }
     if (auto* target = GameData::getInstance().heroState(no)) *target = levels;
 }
 

@@ -13,9 +13,10 @@
 // effects; nonzero = muted) make the calls play nothing.
 //
 // Stored settings read at set-up: "hero<k>state" (k = 0..4, text "h_d_s", default "0_0_0"),
-// "cystalnum", "nSuperBox" (default 2), "levelPassed", "sound", "sfx", "isAds". A malformed upgrade
-// text reads as "0_0_0" with a warning; upgrade levels are clamped to 0..6 and levelPassed to 0 or
-// more, since screens and units index tables with them.
+// "cystalnum", "nSuperBox" (default 2), "levelPassed", "sound", "sfx", "isAds". Upgrade texts are taken
+// as they stand ("3_0_12" gives [3, 0, 12]; pieces after the third are ignored); one whose first
+// three pieces are not whole numbers reads as "0_0_0" with a warning. Code that indexes a table by
+// a level guards that index itself. A negative levelPassed reads as 0 with a warning.
 #include <cstdint>
 #include <map>
 #include <string>

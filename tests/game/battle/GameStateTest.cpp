@@ -122,8 +122,9 @@ TEST_F(GameStateTest, UpgradeTextsAreParsedOrReadAsZeroWithAWarning) {
         {"3_0_2", {3, 0, 2}, false},
         {"+1_-0_4", {1, 0, 4}, false},
         {"1_2_3_", {1, 2, 3}, false},     // an empty fourth piece is ignored
-        {"3_0_12", {3, 0, 6}, true},      // above the top level: clamped
-        {"-2_1_1", {0, 1, 1}, true},      // below zero: clamped
+        {"3_0_12", {3, 0, 12}, false},    // taken as it stands; the screens guard their tables
+        {"-2_1_1", {-2, 1, 1}, false},
+        {"1_2_3_x_y", {1, 2, 3}, false},  // pieces after the third are ignored
         {"1_2", {0, 0, 0}, true},         // too few pieces
         {"1__2", {0, 0, 0}, true},        // an empty piece
         {"a_b_c", {0, 0, 0}, true},

@@ -95,6 +95,16 @@ TEST_F(UpgradeScreenTest, AFullStatOrNoCrystalsBuyNothing) {
     EXPECT_EQ(stored("hero0state"), "(none)");
     EXPECT_EQ(marks(0), "######");
 
+    // Stored levels are taken as they stand, past the top or below 0: the marks and the steps keep
+    // to their own range.
+    d.hero0State = {12, -2, 0};
+    panel.setLights();
+    EXPECT_EQ(marks(0), "######");
+    EXPECT_EQ(marks(1), "......");
+    panel.OnPlusClick(plus(0));
+    EXPECT_EQ(d.hero0State[0], 12);
+    EXPECT_EQ(d.nCrystal, 2);
+
     d.nCrystal = 0;
     eng::SettingsStore::get().setInt("cystalnum", 99);
     panel.OnPlusClick(plus(2));
