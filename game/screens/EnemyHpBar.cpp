@@ -27,7 +27,8 @@ void EnemyHpBar::initHP() {
 
 void EnemyHpBar::hurt(const std::string& tname) {
     GameData& d = GameData::getInstance();
-    if (d.isLock || emptied) return;
+    // A decided level stays decided: won (the lock, or this bar's own flag) or lost.
+    if (d.isLock || d.isFail || emptied) return;
     HP -= damageOf(tname);
     FeedBackManager::TryPlayFeedback("Tuong gman rung");
     float share = OriginHP != 0 ? static_cast<float>(HP) / static_cast<float>(OriginHP) : 0.0f;

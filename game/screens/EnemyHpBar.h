@@ -3,7 +3,8 @@
 // the end of its run, send it "hurt" with their object name; each name costs a fixed amount of
 // health, shakes the wall ("Tuong gman rung") and redraws the fill as HP / OriginHP. When the
 // health reaches zero the level is won: the win and lock flags are set, every enemy gets a lethal
-// "hurt" 100000 and "GameMain" gets "gameWin".
+// "hurt" 100000 and "GameMain" gets "gameWin". A lost level (GameData.isFail) ignores every hit too,
+// so nothing arriving after a loss can win it.
 //
 // Health is 700 × level + 250. It is taken when the bar starts and again when the start overlay
 // starts a level (`initHP`), so it follows the level actually played. The bar keeps its own

@@ -1,6 +1,7 @@
 // The battle scene "Game" headless: it loads with every game component, level 0 starts from the
 // start overlay, the spawner sends waves on its 5 s tick up to the level's cap, the economy runs,
-// and the player's base falls into a lost level.
+// the player's base falls into a lost level that nothing arriving later can turn into a win, and
+// "continue" after every level is won replays the last one without touching the stored progress.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -23,9 +24,13 @@
 #include "game/battle/GameData.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/LevelGenerator.h"
+#include "game/battle/TestGenerator.h"
 #include "game/battle/musicScript.h"
+#include "game/screens/PanelFade.h"
+#include "game/screens/PanelGameOver.h"
 #include "game/screens/PanelStartMenu.h"
 #include "game/screens/PanelTutorial.h"
+#include "game/screens/ScoreUploadPort.h"
 #include "tests/support/TestSupport.h"
 
 #include <filesystem>
@@ -46,6 +51,25 @@ public:
     void startMove() { ++moves; }
 };
 
+// Counts the blows an object tagged "enemy" gets.
+class HurtCounter : public eng::Component {
+public:
+    std::vector<std::int32_t> hurts;
+    static void describe(eng::TypeBuilder<HurtCounter>& t) { t.handler("hurt", &HurtCounter::hurt); }
+    void hurt(std::int32_t damage) { hurts.push_back(damage); }
+};
+
+// Records what the result screen hands the score uploader.
+class RecordingUploader : public eng::Component, public ScoreUploadPort {
+public:
+    std::string levelName;
+    int sends = 0;
+    static void describe(eng::TypeBuilder<RecordingUploader>&) {}
+    void setUploadLevelName(const std::string& name) override { levelName = name; }
+    void setUploadScore(std::int32_t) override {}
+    void SendScoreLevel() override { ++sends; }
+};
+
 class GameScene : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -58,6 +82,8 @@ protected:
         eng::registerFxTypes();
         registerGameTypes();
         eng::registerComponent<StandInEnemy>("StandInEnemy");
+        eng::registerComponent<HurtCounter>("HurtCounter");
+        eng::registerComponent<RecordingUploader>("RecordingUploader");
     }
 
     void SetUp() override {
@@ -209,4 +235,38 @@ TEST_F(GameScene, TemplatesAndParkedSkillsAreOutOfEveryScreenShapesView) {
             }
         }
     }
+}
+
+TEST_F(GameScene, ALostLevelStaysLostWhateverArrivesAfterwards) {
+    startLevelZero();
+    GameData& d = GameData::getInstance();
+    eng::GameObject& zombie = eng::GameObject::create("zombie");
+    zombie.transform().setPosition({-40, 40, 0});
+    zombie.setTag("enemy");
+    auto* blows = zombie.addComponent<HurtCounter>();
+    eng::sendMessage(eng::GameObject::find("basement"), "hurt", std::int32_t(4999));
+    frames(1);
+    ASSERT_TRUE(d.isFail);
+    const std::int32_t crystals = d.nCrystal;
+
+    // Heroes that walk past the enemy base (three sawmen take 600 off a bar of 250), then the tank
+    // at the end of its run.
+    auto* driver = eng::GameObject::find("GameMain")->getComponent<TestGenerator>();
+    const float beyond = eng::GameObject::find("enemy")->transform().position().x + 1;
+    for (int i = 0; i < 3; ++i) {
+        eng::GameObject* hero = driver->createHero(5);
+        ASSERT_NE(hero, nullptr);
+        hero->transform().setPosition({beyond, hero->transform().position().y, 0});
+        d.nPeople += 1;
+    }
+    seconds(1);
+    EXPECT_EQ(d.heroDied, 3) << "the heroes did arrive";
+    eng::sendMessage(eng::GameObject::find("enemyhppbr"), "hurt", std::string("tank"));
+    frames(1);
+
+    EXPECT_TRUE(d.isFail);
+    EXPECT_FALSE(d.isWin) << "never won and lost at once";
+    EXPECT_FALSE(d.isLock);
+    EXPECT_EQ(d.nCrystal, crystals);
+    EXPECT_TRUE(blows->hurts.empty()) << "no final blow to the enemies after the result is shown";
 }
