@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/base/Log.h"
-#include "engine/services/SettingsStore.h"
-
 #include "game/battle/GameData.h"
 #include "game/battle/LevelGenerator.h"
 #include "game/screens/EnemyHpBar.h"
@@ -18,7 +15,6 @@ void PanelStartMenu::start() {
     screens::setLabel(screens::firstText(btnYes), "btnYes");
     screens::setLabel(screens::firstText(btnNo), "btnNo");
     screens::setLabel(gameText, "startTip");
-    clampProgress();
     if (PanelFade::returnType == 3) continueLevel();
 }
 
@@ -50,18 +46,6 @@ std::int32_t PanelStartMenu::newestLevel() {
     std::int32_t count = screens::levelCount(nullptr);
     if (count > 0) level = std::min(level, count - 1);
     return level;
-}
-
-void PanelStartMenu::clampProgress() {
-    GameData& d = GameData::getInstance();
-    std::int32_t count = screens::levelCount(nullptr);
-    if (count <= 0) return;
-    std::int32_t clamped = std::clamp(d.levelPassed, 0, count - 1);
-    if (clamped == d.levelPassed) return;
-    eng::Log::info("levelPassed " + std::to_string(d.levelPassed) + " is past the " + std::to_string(count) +
-                   " levels; the newest level is " + std::to_string(clamped));
-    d.levelPassed = clamped;
-    eng::SettingsStore::get().setInt("levelPassed", clamped);
 }
 
 void PanelStartMenu::continueLevel() {

@@ -5,10 +5,11 @@
 // gives the enemy base the health of that level and redraws the top bar. After the fader's return
 // code 3 the overlay starts the newest unlocked level at once, without showing itself.
 //
-// The level started is always one that exists: when the battle starts, the newest unlocked level
-// (`levelPassed`, in GameData and in the settings store) is clamped to the spawner's wave tables,
-// so after the last level is won "continue" replays the last one and a stored value past the list
-// (or below 0) never starts a level that has no waves.
+// The level started is always one that exists: "continue" holds the newest unlocked level
+// (`levelPassed`) to the spawner's wave tables, so after the last level is won it replays the last
+// one and a stored value past the list (or below 0) never starts a level that has no waves. The
+// progress itself (GameData and the settings store) is left as it stands, so such a replay is a
+// replay: it pays 1 crystal and the upload names the stored `levelPassed`.
 #include <cstdint>
 
 #include "engine/core/Core.h"
@@ -43,9 +44,6 @@ public:
     // The level "continue" starts: the newest unlocked one, within 0 .. levels - 1 (no clamp when
     // the scene has no spawner tables).
     static std::int32_t newestLevel();
-
-    // levelPassed within 0 .. levels - 1 (nothing without spawner tables).
-    static void clampProgress();
 
 private:
     void startLevel();

@@ -124,16 +124,14 @@ TEST_F(StartOverlayTest, ContinueStartsTheNewestLevelThatExists) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.levelPassed);
         resetAll();
+        eng::SettingsStore::get().setInt("levelPassed", c.levelPassed);
         GameData& d = data();
-        d.levelPassed = c.levelPassed;
         PanelStartMenu& menu = makeOverlay(3);
         frames(1);
         menu.OnClick(menu.btnCon.get());
         EXPECT_EQ(d.cLevel, c.expected);
-        EXPECT_EQ(d.levelPassed, c.expected) << "progress is kept within the levels that exist";
-        if (c.levelPassed != c.expected) {
-            EXPECT_EQ(storedInt("levelPassed"), c.expected);
-        }
+        EXPECT_EQ(d.levelPassed, c.levelPassed) << "only the level started is kept within the levels";
+        EXPECT_EQ(storedInt("levelPassed"), c.levelPassed) << "the stored progress is never rewritten";
         EXPECT_EQ(hp->OriginHP, 700 * c.expected + 250);
         EXPECT_FALSE(tutorial->gameObject().activeSelf());
         EXPECT_TRUE(spawner->enabled());

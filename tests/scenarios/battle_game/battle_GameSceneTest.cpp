@@ -270,3 +270,42 @@ TEST_F(GameScene, ALostLevelStaysLostWhateverArrivesAfterwards) {
     EXPECT_EQ(d.nCrystal, crystals);
     EXPECT_TRUE(blows->hurts.empty()) << "no final blow to the enemies after the result is shown";
 }
+
+TEST_F(GameScene, ContinueAfterEveryLevelIsWonReplaysTheLastLevel) {
+    const std::int32_t count = eng::findObjectOfType<LevelGenerator>()->levelCount();
+    ASSERT_GE(count, 1);
+    GameData& d = GameData::getInstance();
+    eng::SettingsStore& store = eng::SettingsStore::get();
+    d.levelPassed = count;  // every level won
+    store.setInt("levelPassed", count);
+    d.nCrystal = 5;
+    d.init();
+    PanelFade::returnType = 3;  // what the result screen's and the upgrade screen's buttons send
+    auto r = eng::SceneManager::loadSceneNow("Game");
+    ASSERT_TRUE(r) << r.error;
+    frames(2);
+    PanelFade::returnType = -100;
+    EXPECT_EQ(d.cLevel, count - 1) << "the last level is played again";
+    EXPECT_EQ(d.levelPassed, count);
+    EXPECT_EQ(store.getInt("levelPassed", -1), count) << "the stored progress is not rewritten";
+
+    auto* driver = eng::GameObject::find("GameMain")->getComponent<TestGenerator>();
+    ASSERT_TRUE(driver->panelGameOver);
+    auto* result = driver->panelGameOver->getComponent<PanelGameOver>();
+    ASSERT_NE(result, nullptr);
+    auto* uploader = eng::GameObject::create("uploader").addComponent<RecordingUploader>();
+    result->uploadScore = uploader;
+    for (int i = 0; i < 100 && !d.isWin; ++i)
+        eng::sendMessage(eng::GameObject::find("enemyhppbr"), "hurt", std::string("tank"));
+    ASSERT_TRUE(d.isWin);
+    frames(2);
+
+    EXPECT_EQ(d.nCrystal, 6) << "a replay pays one crystal";
+    EXPECT_EQ(store.getInt("cystalnum", -1), 6);
+    EXPECT_EQ(d.levelPassed, count);
+    EXPECT_EQ(store.getInt("levelPassed", -1), count);
+    EXPECT_EQ(uploader->sends, 1);
+    EXPECT_EQ(uploader->levelName, std::to_string(count)) << "the upload names the stored progress";
+    ASSERT_TRUE(result->txt_bonusNum);
+    EXPECT_EQ(result->txt_bonusNum->text, "x1");
+}
