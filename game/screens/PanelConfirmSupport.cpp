@@ -5,7 +5,10 @@
 #include "game/screens/ScreenUtil.h"
 
 void PanelConfirmSupport::refreshView() {
-    if (eng::Transform* yes = transform().find("btnYes")) btnYes = &yes->gameObject();
+    // The yes button may sit deeper than a direct child (the HUD keeps the buttons under "box").
+    eng::Transform* yes = transform().find("btnYes");
+    if (!yes) yes = transform().findInDescendants("btnYes");
+    if (yes) btnYes = &yes->gameObject();
     bool haveBox = GameData::getInstance().nSuperBox >= 1;
     if (imageTick) imageTick->setEnabled(haveBox);
     if (imageCoin) imageCoin->setEnabled(!haveBox);

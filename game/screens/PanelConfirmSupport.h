@@ -2,7 +2,8 @@
 // The support-box dialog, shown (with the game paused) by the "superBox" icon. With a box in
 // stock it offers one: yes spends it for 2000 coins and 2000 rage, restarts the icon's cool-down,
 // redraws the top bar and stores and saves the stock at once. Without one it says so and shows
-// only the no button. Every answer resumes at GameData::timeScale and closes the dialog.
+// only the no button. The yes button is looked up among the dialog's descendants (the HUD keeps
+// it under "box"). Every answer resumes at GameData::timeScale and closes the dialog.
 #include "engine/core/Core.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIImage.h"

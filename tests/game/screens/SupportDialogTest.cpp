@@ -1,5 +1,6 @@
 // The support-box dialog: offering a box or saying there is none, spending one (stored and saved at
 // once, the icon's cool-down restarted, the top bar redrawn), and resuming at the saved scale.
+#include "engine/ui/Button.h"
 #include "game/screens/PanelConfirmSupport.h"
 #include "tests/game/screens/ScreensTestSupport.h"
 
@@ -99,6 +100,41 @@ TEST_F(SupportDialogTest, EveryAnswerResumesAtTheRecordedSpeed) {
             EXPECT_FALSE(dialog.gameObject().activeSelf());
             EXPECT_EQ(eng::Time::timeScale(), std::string(answer) == "elsewhere" ? 0.0f : 3.0f);
         }
+    }
+}
+
+// The dialog as the battle's HUD has it: its buttons sit under "box", one level below the dialog.
+TEST_F(SupportDialogTest, TheHudDialogFindsItsNestedYesButton) {
+    for (std::int32_t boxes : {0, 2}) {
+        SCOPED_TRACE(std::to_string(boxes) + " boxes");
+        resetAll();
+        SetUp();
+        eng::SettingsStore::get().setInt("nSuperBox", boxes);
+        keysAsTexts();
+        GameData& d = data();
+        d.init();
+        eng::LoadResult result;
+        eng::GameObject* hud = eng::SceneManager::instantiatePrefabFromJson(
+            eng::Resources::readText("prefabs/ui/GameHUD.json").value_or(""), nullptr, "prefabs/ui/GameHUD.json", &result);
+        ASSERT_TRUE(hud) << result.error;
+        frames(1);
+        auto* dialog = hud->getComponentInChildren<PanelConfirmSupport>(true);
+        ASSERT_NE(dialog, nullptr);
+        open(*dialog);
+        eng::Transform* yes = dialog->transform().find("box/btnYes");
+        eng::Transform* no = dialog->transform().find("box/btnNo");
+        ASSERT_TRUE(yes && no);
+        EXPECT_EQ(dialog->btnYes.get(), &yes->gameObject());
+        EXPECT_EQ(yes->gameObject().getComponent<eng::UIImage>()->enabled(), boxes > 0) << "yes shows only with boxes";
+        EXPECT_EQ(yes->gameObject().getComponentInChildren<eng::Text>(true)->enabled(), boxes > 0);
+        EXPECT_TRUE(no->gameObject().getComponent<eng::UIImage>()->enabled()) << "no always shows";
+        EXPECT_EQ(dialog->txt_title->text, boxes > 0 ? "askSupport" : "NoSupport");
+
+        (boxes > 0 ? yes : no)->gameObject().getComponent<eng::Button>()->press();
+        EXPECT_EQ(d.nSuperBox, boxes > 0 ? boxes - 1 : 0);
+        EXPECT_EQ(d.coin, boxes > 0 ? 2100 : 100);
+        EXPECT_FALSE(dialog->gameObject().activeSelf());
+        EXPECT_EQ(eng::Time::timeScale(), 1.0f);
     }
 }
 
