@@ -74,7 +74,7 @@ void forgetGameState() {
     eng::SettingsStore::resetForTests(dataDir());
 }
 
-eng::AppOptions headless(const char* scene = "") {
+eng::AppOptions headless(const char* scene = "MainMenu") {
     eng::AppOptions o;
     o.headless = true;
     o.dataDir = dataDir();

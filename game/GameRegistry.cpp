@@ -5,6 +5,8 @@
 #include "game/battle/UnitRegistry.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/shared/SharedRegistry.h"
+#include "game/shell/ShellRegistry.h"
+#include "game/dialogue/DialogueRegistry.h"
 
 void registerGameTypes() {
     static bool done = false;
@@ -16,4 +18,6 @@ void registerGameTypes() {
     registerUnitTypes();
     registerScreenTypes();
     registerSharedTypes();
+    registerShellTypes();
+    registerDialogueDisplayTypes();
 }

@@ -27,6 +27,7 @@
 #include "engine/physics3d/Collider3D.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Image.h"
+#include "engine/services/SaveFile.h"
 #include "engine/services/SettingsStore.h"
 #include "engine/ui/Ui.h"
 #include "game/GameRegistry.h"
@@ -67,11 +68,15 @@ public:
         registerEverything();
         eng::AppOptions o;
         o.headless = true;
+        o.scene = "MainMenu";  // the title itself, past the start-up scene's terms gate
         o.dataDir = dataDir;
         o.width = screenSize().w;
         o.height = screenSize().h;
         app_ = std::make_unique<eng::Application>(o);
         started = app_->start();
+        // A player who has seen the guide's intro and reward talks: no dialogue covers the screens.
+        eng::SaveFile::get().setBool("TUTQuillet", true);
+        eng::SaveFile::get().setBool("TUTNhanThuong", true);
     }
     ~Player() { finish(); }
     int finish() { return app_ ? app_->finish() : 0; }

@@ -1,0 +1,29 @@
+#include "game/shell/ShellRegistry.h"
+
+#include "engine/core/Reflection.h"
+#include "engine/ui/UiSystem.h"
+#include "game/shell/CleanMissScriptInGameObject.h"
+#include "game/shell/GameobjectManager.h"
+#include "game/shell/LangugeItemSlot.h"
+#include "game/shell/QuanLyHuongDan.h"
+#include "game/shell/Say.h"
+#include "game/shell/SceneLoadManager.h"
+#include "game/shell/SettingManager.h"
+#include "game/shell/StudioManager.h"
+#include "game/shell/TermsAndConditionsManager.h"
+
+void registerShellTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    eng::registerUiTypes();
+    eng::registerComponent<StudioManager>("StudioManager");
+    eng::registerComponent<SceneLoadManager>("SceneLoadManager");
+    eng::registerComponent<GameobjectManager>("GameobjectManager");
+    eng::registerComponent<CleanMissScriptInGameObject>("CleanMissScriptInGameObject");
+    eng::registerComponent<SettingManager>("SettingManager");
+    eng::registerComponent<LangugeItemSlot>("LangugeItemSlot");
+    eng::registerComponent<TermsAndConditionsManager>("TermsAndConditionsManager");
+    eng::registerComponent<QuanLyHuongDan>("QuanLyHuongDan");
+    Say::registerTask();
+}

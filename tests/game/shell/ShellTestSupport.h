@@ -1,0 +1,86 @@
+#pragma once
+// A fresh engine, settings store and localisation per test, with the real assets unless a test
+// points them elsewhere.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/base/Log.h"
+#include "engine/base/Paths.h"
+#include "engine/core/Core.h"
+#include "engine/data/SceneManager.h"
+#include "engine/fx/FxTypes.h"
+#include "engine/input/Input.h"
+#include "engine/render/Screen.h"
+#include "engine/services/LocalizationService.h"
+#include "engine/services/SaveFile.h"
+#include "engine/services/SettingsStore.h"
+#include "engine/ui/Ui.h"
+#include "game/GameRegistry.h"
+#include "game/shell/SceneLoadManager.h"
+#include "game/shell/StudioManager.h"
+#include "tests/support/ScopedAssetsRoot.h"
+#include "tests/support/TestSupport.h"
+
+namespace shelltest {
+
+inline void installOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    eng::Input::install();
+    eng::registerUiTypes();
+    eng::registerFxTypes();
+    eng::AudioSystem::registerTypes();
+    eng::AudioSystem::install();
+    registerGameTypes();
+}
+
+class ShellTest : public testing::Test {
+protected:
+    void SetUp() override {
+        installOnce();
+        resetAll();
+        dataDir_ = basekeep_test::makeTempDir("shell");
+        eng::SettingsStore::resetForTests(dataDir_);
+        eng::SaveFile::resetForTests(dataDir_);
+        eng::LocalizationService::reload();
+        eng::Screen::setSize(1280, 720);
+    }
+    void TearDown() override {
+        resetAll();
+        eng::SettingsStore::resetForTests({});
+        eng::SaveFile::resetForTests({});
+        eng::LocalizationService::reload();
+    }
+    static void resetAll() {
+        eng::Engine::reset();
+        eng::Input::reset();
+        eng::Screen::reset();
+        eng::Log::clear();
+        eng::Time::setTimeScale(1);
+        eng::Time::setTargetFrameRate(-1);
+        SceneLoadManager::resetForTests();
+    }
+    // A new process on the same data folder: what is in memory is dropped, the files stay.
+    static void restartStores() {
+        eng::SettingsStore::reload();
+        eng::SaveFile::reload();
+        eng::LocalizationService::reload();
+    }
+    static void frames(int n) { eng::Engine::runFrames(n, 1.0f / 60.0f); }
+    static bool framesUntil(const std::function<bool()>& done, int limit = 300) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            frames(1);
+        }
+        return done();
+    }
+    static eng::GameObject* find(const std::string& name) { return eng::GameObject::find(name); }
+
+    std::filesystem::path dataDir_;
+};
+
+}  // namespace shelltest
