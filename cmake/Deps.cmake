@@ -11,6 +11,8 @@ find_package(Boost 1.74 REQUIRED CONFIG)
 find_package(nlohmann_json 3.11 REQUIRED CONFIG)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
+# libzip (content bundles): its CMake file names the zipcmp tool, which Debian ships apart; use pkg-config.
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 if(BASEKEEP_TESTS)
   find_package(GTest 1.12 REQUIRED CONFIG)
   include(GoogleTest)

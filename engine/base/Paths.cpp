@@ -25,6 +25,15 @@ struct PathState {
     fs::path exe;
 };
 
+struct MountState {
+    std::vector<std::pair<std::string, std::shared_ptr<ResourceMount>>> list;  // searched from the back
+};
+
+MountState& mounts() {
+    static MountState m;
+    return m;
+}
+
 PathState& paths() {
     static PathState s;
     return s;
@@ -90,6 +99,31 @@ fs::path Paths::dataDir() {
     return dir;
 }
 
+fs::path Paths::workingDirectory() {
+    std::error_code ec;
+    fs::path p = fs::current_path(ec);
+    return ec ? fs::path() : p;
+}
+
+void Resources::mount(const std::string& key, std::shared_ptr<ResourceMount> source) {
+    auto& l = mounts().list;
+    std::erase_if(l, [&](const auto& e) { return e.first == key; });
+    if (source) l.emplace_back(key, std::move(source));
+}
+
+void Resources::unmount(const std::string& key) { mount(key, nullptr); }
+void Resources::unmountAll() { mounts().list.clear(); }
+
+std::shared_ptr<ResourceMount> Resources::mountFor(std::string_view relative) {
+    auto& l = mounts().list;
+    if (l.empty()) return nullptr;
+    auto norm = normalise(relative);
+    if (!norm) return nullptr;
+    for (auto it = l.rbegin(); it != l.rend(); ++it)
+        if (it->second->contains(*norm)) return it->second;
+    return nullptr;
+}
+
 std::optional<std::string> Resources::normalise(std::string_view relative) {
     std::string p(relative);
     for (char& c : p)
@@ -144,6 +178,7 @@ std::optional<fs::path> Resources::resolve(std::string_view relative) {
 bool Resources::exists(std::string_view relative) {
     auto p = normalise(relative);
     if (!p) return false;
+    if (mountFor(*p)) return true;
     std::error_code ec;
     auto full = resolve(relative);
     return full && fs::is_regular_file(*full, ec);
@@ -162,6 +197,7 @@ std::optional<fs::path> Resources::find(std::string_view relative, const std::ve
 }
 
 std::optional<std::vector<unsigned char>> Resources::readBytes(std::string_view relative) {
+    if (auto m = mountFor(relative)) return m->read(*normalise(relative));
     auto full = resolve(relative);
     if (!full) return std::nullopt;
     std::ifstream in(*full, std::ios::binary);
@@ -170,6 +206,11 @@ std::optional<std::vector<unsigned char>> Resources::readBytes(std::string_view 
 }
 
 std::optional<std::string> Resources::readText(std::string_view relative) {
+    if (auto m = mountFor(relative)) {
+        auto bytes = m->read(*normalise(relative));
+        if (!bytes) return std::nullopt;
+        return std::string(bytes->begin(), bytes->end());
+    }
     auto full = resolve(relative);
     if (!full) return std::nullopt;
     std::ifstream in(*full, std::ios::binary);
