@@ -3,6 +3,7 @@
 #include "engine/core/Reflection.h"
 #include "game/battle/BattleRegistry.h"
 #include "game/battle/UnitRegistry.h"
+#include "game/bundles/BundleRegistry.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/shared/SharedRegistry.h"
 #include "game/shell/ShellRegistry.h"
@@ -20,4 +21,5 @@ void registerGameTypes() {
     registerSharedTypes();
     registerShellTypes();
     registerDialogueDisplayTypes();
+    registerBundleTypes();
 }

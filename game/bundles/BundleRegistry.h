@@ -1,0 +1,3 @@
+#pragma once
+// Registers the content-bundle components (namespace Quenbrix) under their names.
+void registerBundleTypes();
