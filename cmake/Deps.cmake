@@ -16,6 +16,8 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 if(BASEKEEP_TESTS)
   find_package(GTest 1.12 REQUIRED CONFIG)
   include(GoogleTest)
+endif()
+if(BASEKEEP_TESTS OR BASEKEEP_BENCH)  # the test servers, which the benchmarks use too
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(BASEKEEP_BENCH)

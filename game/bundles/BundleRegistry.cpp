@@ -2,6 +2,7 @@
 
 #include "engine/core/Reflection.h"
 #include "game/bundles/AssetBundleManager.h"
+#include "game/bundles/UIAssetBundleErrorPanel.h"
 #include "game/bundles/UIAssetBundleLoading.h"
 
 void registerBundleTypes() {
@@ -11,4 +12,5 @@ void registerBundleTypes() {
     eng::registerComponent<Quenbrix::AssetBundleManager>("AssetBundleManager");
     eng::registerComponent<Quenbrix::UIAssetBundleLoading>("UIAssetBundleLoading");
     eng::registerComponent<Quenbrix::UIAssetBundleErrorHandler>("UIAssetBundleErrorHandler");
+    eng::registerComponent<Quenbrix::UIAssetBundleErrorPanel>("UIAssetBundleErrorPanel");
 }
