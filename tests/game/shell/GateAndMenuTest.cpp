@@ -1,4 +1,5 @@
-// The terms gate of the real "init" scene and the language menu of the real title screen.
+// The terms gate of the real "Boot" scene (through the bundles and "init" to the title) and the
+// language menu of the real title screen.
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -34,12 +35,12 @@ TEST_F(ShellTest, GateShowsUntilAcceptedAndTheStoredValueDecides) {
         resetAll();
         eng::SettingsStore::get().deleteAll();
         if (c.stored >= 0) eng::SettingsStore::get().setInt("hasReadAgreement", c.stored);
-        ASSERT_TRUE(eng::SceneManager::loadSceneNow("init")) << c.what;
+        ASSERT_TRUE(eng::SceneManager::loadSceneNow("Boot")) << c.what;
         frames(3);
         if (c.shown) {
             ASSERT_NE(panel(), nullptr) << c.what;
             EXPECT_TRUE(panel()->activeSelf()) << c.what;
-            EXPECT_EQ(eng::SceneManager::activeSceneName(), "init") << c.what;
+            EXPECT_EQ(eng::SceneManager::activeSceneName(), "Boot") << c.what;
         } else {
             EXPECT_TRUE(framesUntil([] { return eng::SceneManager::activeSceneName() == "MainMenu"; })) << c.what;
         }
@@ -47,7 +48,7 @@ TEST_F(ShellTest, GateShowsUntilAcceptedAndTheStoredValueDecides) {
 }
 
 TEST_F(ShellTest, AcceptingSavesAtOnceAndLoadsTheTitleThroughTheLoader) {
-    ASSERT_TRUE(eng::SceneManager::loadSceneNow("init"));
+    ASSERT_TRUE(eng::SceneManager::loadSceneNow("Boot"));
     frames(2);
     auto* gate = panel()->transform().parent()->gameObject().getComponent<TermsAndConditionsManager>();
     ASSERT_NE(gate, nullptr);
@@ -87,7 +88,7 @@ TEST_F(ShellTest, AcceptingSavesAtOnceAndLoadsTheTitleThroughTheLoader) {
 TEST_F(ShellTest, DecliningQuitsAndStoresNothingAndResetAsksAgain) {
     eng::SettingsStore::get().setString("language", "English");
     eng::SettingsStore::get().save();
-    ASSERT_TRUE(eng::SceneManager::loadSceneNow("init"));
+    ASSERT_TRUE(eng::SceneManager::loadSceneNow("Boot"));
     frames(2);
     button("buttonClose")->press();
     EXPECT_TRUE(eng::Engine::quitRequested());
@@ -96,7 +97,7 @@ TEST_F(ShellTest, DecliningQuitsAndStoresNothingAndResetAsksAgain) {
 
     // Accepted, then Reset (saved at once): the next start shows the panel again.
     resetAll();
-    ASSERT_TRUE(eng::SceneManager::loadSceneNow("init"));
+    ASSERT_TRUE(eng::SceneManager::loadSceneNow("Boot"));
     frames(2);
     button("buttonAccept")->press();
     auto* gate = panel()->transform().parent()->gameObject().getComponent<TermsAndConditionsManager>();
@@ -104,7 +105,7 @@ TEST_F(ShellTest, DecliningQuitsAndStoresNothingAndResetAsksAgain) {
     restartStores();
     EXPECT_EQ(eng::SettingsStore::get().getInt("hasReadAgreement", -1), 0);
     resetAll();
-    ASSERT_TRUE(eng::SceneManager::loadSceneNow("init"));
+    ASSERT_TRUE(eng::SceneManager::loadSceneNow("Boot"));
     frames(3);
     EXPECT_TRUE(panel()->activeSelf());
 }

@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Paths.h"
 #include "engine/core/Core.h"
+#include "engine/data/AssetBundle.h"
 #include "engine/data/SceneManager.h"
 #include "engine/fx/FxTypes.h"
 #include "engine/input/Input.h"
@@ -38,10 +39,26 @@ inline void installOnce() {
     registerGameTypes();
 }
 
+// A working folder whose AssetBundles/ holds an empty manifest, so "Boot" goes on to "init" offline
+// (the bundle manager reads the local folder when there is no graphics device).
+inline const std::filesystem::path& emptyBundleFolder() {
+    static std::filesystem::path dir = [] {
+        std::filesystem::path d = basekeep_test::makeTempDir("shell_bundles");
+        const char* platform = "StandaloneLinux64";
+        std::string manifest = R"({"formatVersion": 1, "bundles": []})", error;
+        eng::writeBundle(d / "AssetBundles" / platform / platform, {},
+                         {{"AssetBundleManifest", {manifest.begin(), manifest.end()}}}, error);
+        return d;
+    }();
+    return dir;
+}
+
 class ShellTest : public testing::Test {
 protected:
     void SetUp() override {
         installOnce();
+        oldCwd_ = std::filesystem::current_path();
+        std::filesystem::current_path(emptyBundleFolder());
         resetAll();
         dataDir_ = basekeep_test::makeTempDir("shell");
         eng::SettingsStore::resetForTests(dataDir_);
@@ -50,6 +67,7 @@ protected:
         eng::Screen::setSize(1280, 720);
     }
     void TearDown() override {
+        std::filesystem::current_path(oldCwd_);
         resetAll();
         eng::SettingsStore::resetForTests({});
         eng::SaveFile::resetForTests({});
@@ -81,6 +99,7 @@ protected:
     static eng::GameObject* find(const std::string& name) { return eng::GameObject::find(name); }
 
     std::filesystem::path dataDir_;
+    std::filesystem::path oldCwd_;
 };
 
 }  // namespace shelltest

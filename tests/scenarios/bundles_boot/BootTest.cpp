@@ -1,7 +1,8 @@
-// "Boot" on the real scene and prefabs, headless, against the HTTPS bundle server: a failing
-// manifest shows the error panel, Retry after the fault goes on; the progress panel shows the
-// file, the count and the size while a slow bundle downloads; after the last bundle the ready
-// sign shows and the next scene loads. Pictures of the panel and of the error panel are taken.
+// The start on the real scenes and prefabs, headless, against the HTTPS bundle server: "Boot"
+// shows the terms and downloads nothing before they are accepted; a failing manifest then shows the
+// error panel, Retry after the fault goes on; the progress panel shows the file, the count and the
+// size while a slow bundle downloads; after the last bundle the ready sign shows, "init" loads and
+// its loader goes on to the title. Pictures of the terms, the panel and the error panel are taken.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -106,6 +107,14 @@ TEST(BootScenario, ErrorPanelRetryProgressAndOn) {
     ASSERT_TRUE(AssetBundleManager::Singleton);
     AssetBundleManager& m = *AssetBundleManager::Singleton;
 
+    // The terms first: nothing is requested before they are accepted.
+    ASSERT_TRUE(run.until([] { return eng::GameObject::find("buttonAccept") != nullptr; }));
+    run.frames(30);
+    EXPECT_EQ(server.totalRequests(), 0);
+    EXPECT_EQ(m.CurrentLoadState, AssetBundleManager::LoadState::None);
+    run.picture(dir / "bundles_terms.png");
+    ASSERT_TRUE(run.tap("buttonAccept"));
+
     // The manifest fails: the error panel shows; Retry after the fault goes on.
     ASSERT_TRUE(run.until([] { auto* b = eng::GameObject::find("Box"); return b != nullptr; }));
     EXPECT_EQ(BootRun::text("Message"), "Could not reach the content server.");
@@ -134,8 +143,10 @@ TEST(BootScenario, ErrorPanelRetryProgressAndOn) {
     EXPECT_TRUE(eng::GameObject::find("Ready"));
     EXPECT_FALSE(eng::GameObject::find("File"));
     ASSERT_TRUE(run.until([] { return eng::SceneManager::activeSceneName() == "init"; }));
+    ASSERT_TRUE(run.until([] { return eng::SceneManager::activeSceneName() == "MainMenu"; }));
+    EXPECT_TRUE(AssetBundleManager::Singleton) << "the manager survives";
     EXPECT_EQ(eng::Resources::readText("texts/b.txt"), "bundle b");
-    for (const char* p : {"bundles_error.png", "bundles_progress.png"}) EXPECT_GT(fs::file_size(dir / p), 1000u) << p;
+    for (const char* p : {"bundles_terms.png", "bundles_error.png", "bundles_progress.png"}) EXPECT_GT(fs::file_size(dir / p), 1000u) << p;
 }
 
 }  // namespace
