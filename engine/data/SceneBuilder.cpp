@@ -2,6 +2,8 @@
 // throws away whatever was built.
 #include "engine/data/SceneBuilder.h"
 
+#include "engine/base/DebugTools.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -107,6 +109,15 @@ public:
         throw LoadError{f.file + ": " + (path.empty() ? std::string("/") : path) + ": " + what};
     }
 
+    // An object of a scene's or a parent's list marked "debugOnly" is left out while debug tools are off.
+    bool debugOnlySkipped(const json& node, const std::string& path, const FileCtx& file) const {
+        if (!node.is_object()) return false;
+        auto it = node.find("debugOnly");
+        if (it == node.end()) return false;
+        if (!it->is_boolean()) fail(file, child(path, "debugOnly"), "expected true or false");
+        return it->get<bool>() && !DebugTools::enabled();
+    }
+
     GameObject* buildNode(const json& node, const std::string& path, FileCtx& file, GameObject* parent) {
         if (!node.is_object()) fail(file, path, "expected an object, found " + describeJson(node));
         auto prefabIt = node.find("prefab");
@@ -137,6 +148,10 @@ public:
             const json& v = it.value();
             std::string p = child(path, key);
             if (key == "prefab" && placement) continue;
+            if (key == "debugOnly") {
+                if (!v.is_boolean()) fail(file, p, "expected true or false");
+                continue;  // decided by the list that holds the object (debugOnlySkipped)
+            }
             if (key == "name") {
                 if (!v.is_string()) fail(file, p, "expected a string");
                 g.setName(v.get<std::string>());
@@ -157,7 +172,8 @@ public:
                 applyComponents(g, v, p, file, placement);
             } else if (key == "children") {
                 if (!v.is_array()) fail(file, p, "expected an array of objects");
-                for (std::size_t i = 0; i < v.size(); ++i) buildNode(v[i], child(p, i), file, &g);
+                for (std::size_t i = 0; i < v.size(); ++i)
+                    if (!debugOnlySkipped(v[i], child(p, i), file)) buildNode(v[i], child(p, i), file, &g);
             } else if (key == "overrides" && placement) {
                 if (!v.is_object()) fail(file, p, "expected an object of child paths");
                 for (auto o = v.begin(); o != v.end(); ++o) {
@@ -714,7 +730,8 @@ std::optional<BuiltScene> buildScene(std::string_view text, const std::string& s
             std::string p = child("", it.key());
             if (it.key() == "objects") {
                 if (!it.value().is_array()) Builder::fail(f, p, "expected an array of objects");
-                for (std::size_t i = 0; i < it.value().size(); ++i) b.buildNode(it.value()[i], child(p, i), f, nullptr);
+                for (std::size_t i = 0; i < it.value().size(); ++i)
+                    if (!b.debugOnlySkipped(it.value()[i], child(p, i), f)) b.buildNode(it.value()[i], child(p, i), f, nullptr);
             } else if (it.key() == "fixedDeltaTime") {
                 float x = Builder::num(it.value(), p, f);
                 if (!(x > 0)) Builder::fail(f, p, "expected a positive number of seconds");

@@ -1,15 +1,21 @@
 #include "game/shell/ShellRegistry.h"
 
 #include "engine/core/Reflection.h"
+#include "engine/platform/DeveloperConsole.h"
 #include "engine/ui/UiSystem.h"
 #include "game/shell/CleanMissScriptInGameObject.h"
 #include "game/shell/GameobjectManager.h"
 #include "game/shell/LangugeItemSlot.h"
+#include "game/shell/Pellowind_Debug.h"
 #include "game/shell/QuanLyHuongDan.h"
 #include "game/shell/Say.h"
 #include "game/shell/SceneLoadManager.h"
 #include "game/shell/SettingManager.h"
 #include "game/shell/StudioManager.h"
+#include "game/shell/TessaryNotifications.h"
+#include "game/shell/TestAPIManager.h"
+#include "game/shell/UIButtonDebug.h"
+#include "game/shell/UIFPS.h"
 #include "game/shell/TermsAndConditionsManager.h"
 
 void registerShellTypes() {
@@ -25,5 +31,11 @@ void registerShellTypes() {
     eng::registerComponent<LangugeItemSlot>("LangugeItemSlot");
     eng::registerComponent<TermsAndConditionsManager>("TermsAndConditionsManager");
     eng::registerComponent<QuanLyHuongDan>("QuanLyHuongDan");
+    eng::registerComponent<TessaryNotifications>("TessaryNotifications");
+    eng::registerConsoleTypes();
+    eng::registerComponent<UIButtonDebug>("UIButtonDebug");
+    eng::registerComponent<UIFPS>("UIFPS");
+    eng::registerComponent<TestAPIManager>("TestAPIManager");
+    eng::registerComponent<Pellowind_Debug>("Pellowind_Debug");
     Say::registerTask();
 }
