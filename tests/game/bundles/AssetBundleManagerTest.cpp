@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <functional>
 
 #include "engine/base/Log.h"
@@ -462,6 +464,35 @@ TEST_F(BundleManagerTest, ALocalFolderIsReadOnlyInsideItself) {
     EXPECT_TRUE(Log::containsPart("lies outside the bundle folder"));
     EXPECT_EQ(m->LoadedAssetBundlesCount, 1);
     fs::current_path(old);
+}
+
+TEST_F(BundleManagerTest, TheShippedBundlesPackTheSameBytesAndServeThePortraits) {
+    fs::path work = basekeep_test::makeTempDir("bundle_shipped");
+    auto pack = [&](const char* tz, const fs::path& out) {
+        std::string cmd = std::string("TZ=") + tz + " '" + MAKE_BUNDLES_EXE + "' '" +
+                          (basekeep_test::sourceDir() / "assets" / "bundles").string() + "' '" + out.string() + "' >/dev/null";
+        return std::system(cmd.c_str());
+    };
+    ASSERT_EQ(pack("UTC", work / "AssetBundles"), 0);
+    ASSERT_EQ(pack("Asia/Ho_Chi_Minh", work / "again"), 0);
+    for (const char* f : {"common", "portraits", "StandaloneLinux64"}) {
+        std::ifstream a(work / "AssetBundles" / "StandaloneLinux64" / f, std::ios::binary), b(work / "again" / "StandaloneLinux64" / f, std::ios::binary);
+        std::string x((std::istreambuf_iterator<char>(a)), {}), y((std::istreambuf_iterator<char>(b)), {});
+        EXPECT_FALSE(x.empty()) << f;
+        EXPECT_EQ(x, y) << f;
+    }
+    // The real assets: the portraits are no loose files any more, and come from their bundle.
+    basekeep_test::ScopedAssetsRoot real(basekeep_test::sourceDir() / "assets");
+    EXPECT_FALSE(Resources::exists("sprites/dialogue/quillet.svg"));
+    fs::path old = fs::current_path();
+    fs::current_path(work);
+    auto* m = make("", "StandaloneLinux64", LoadMode::FromLocalPath, [](auto& mm) { mm.delayBeforeLoadInitScene = 1000; });
+    m->LoadAssetBundle();
+    ASSERT_TRUE(runUntil([&] { return m->CurrentLoadState == LoadState::Done; })) << Log::lines().back().text;
+    fs::current_path(old);
+    EXPECT_EQ(loadKeys(), (std::vector<std::string>{"manifest", "dependency: common", "dependency: portraits"}));
+    EXPECT_TRUE(Resources::exists("sprites/dialogue/quillet.svg"));
+    EXPECT_TRUE(Resources::exists("sprites/dialogue/commander.svg"));
 }
 
 }  // namespace
