@@ -107,7 +107,19 @@ TEST_F(LayoutTest, EveryTextFromTheLanguageTableFitsItsBox) {
             eng::Screen::setSize(s.w, s.h);
             ASSERT_TRUE(eng::SceneManager::loadSceneNow(scene).ok);
             frames(1);
-            checkTexts(*eng::GameObject::find("Canvas"), where);
+            // Every canvas of the scene: the screens' own and the shell's and dialogue's prefabs.
+            // (Looked up again each time: a panel's frame may move on to another scene.)
+            std::vector<std::string> canvases;
+            for (eng::GameObject* root : eng::SceneManager::rootObjects())
+                if (root->getComponent<eng::Canvas>()) canvases.push_back(root->name());
+            for (const std::string& name : canvases) {
+                ASSERT_EQ(eng::SceneManager::activeSceneName(), scene);
+                for (eng::GameObject* root : eng::SceneManager::rootObjects())
+                    if (root->name() == name) {
+                        checkTexts(*root, where);
+                        break;
+                    }
+            }
         }
         const std::string where = "GameHUD " + std::to_string(s.w) + "x" + std::to_string(s.h);
         SCOPED_TRACE(where);
