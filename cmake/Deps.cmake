@@ -13,6 +13,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 # libzip (content bundles): its CMake file names the zipcmp tool, which Debian ships apart; use pkg-config.
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)  # the text filter's folding
 if(BASEKEEP_TESTS)
   find_package(GTest 1.12 REQUIRED CONFIG)
   include(GoogleTest)
