@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "engine/base/Log.h"
+#include "engine/base/MainThread.h"
 #include "engine/base/Random.h"
 #include "engine/net/NetTls.h"
 #include "engine/net/SocketIoPacket.h"
@@ -37,6 +38,14 @@ namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
 namespace eng {
+
+void EmitOperation::settle(bool written, std::string error) {
+    if (settled_.exchange(true)) return;
+    written_ = written;
+    error_ = std::move(error);
+    auto self = shared_from_this();
+    MainThread::post([self] { self->complete(); });
+}
 
 const nlohmann::json& SocketIoEvent::first() const {
     static const nlohmann::json none;
@@ -110,6 +119,24 @@ bool isIpAddress(const std::string& host) {
     return !ec;
 }
 
+// A packet waiting to be written, with the emit that waits for it (none for the client's own
+// packets). Whatever drops it unwritten (a lost connection, disposal, a discarded handler)
+// settles its emit as dropped.
+struct Outgoing {
+    std::string frame;
+    EmitOperationPtr op;
+    explicit Outgoing(std::string f, EmitOperationPtr o = {}) : frame(std::move(f)), op(std::move(o)) {}
+    Outgoing(Outgoing&&) = default;
+    Outgoing& operator=(Outgoing&&) = default;
+    ~Outgoing() {
+        if (op) op->settle(false, "the connection ended before it went out");
+    }
+    void written() {
+        if (op) op->settle(true);
+        op.reset();
+    }
+};
+
 using PlainWs = websocket::stream<beast::tcp_stream>;
 using TlsWs = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
 
@@ -128,7 +155,7 @@ struct SocketIoClient::Impl : std::enable_shared_from_this<Impl> {
         beast::flat_buffer buffer;
         std::size_t messageBytes = 0;
         bool skipping = false;
-        std::deque<std::string> out;
+        std::deque<Outgoing> out;
         bool writing = false;
         bool closeAfterWrites = false;  // disposing: close once the queue is written
         bool closed = false;
@@ -170,6 +197,11 @@ struct SocketIoClient::Impl : std::enable_shared_from_this<Impl> {
     bool stopped = false;        // io thread: no more attempts (server ended it, refused, or disposed)
     std::chrono::milliseconds pingWindow{45000};
     Random rng{static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
+
+    // Emits are posted to the io thread only while it will still run them: the shutdown closes
+    // this under the lock, so a posted emit always runs (and settles) before the thread ends.
+    std::mutex postMutex;
+    bool acceptingPosts = true;
 
     std::atomic<bool> started{false};
     std::atomic<bool> isDisposed{false};
@@ -447,9 +479,10 @@ struct SocketIoClient::Impl : std::enable_shared_from_this<Impl> {
 
     // ---- writing ----
 
-    void send(const std::shared_ptr<Conn>& c, std::string frame) {
-        if (c->closed) return;
-        c->out.push_back(std::move(frame));
+    void send(const std::shared_ptr<Conn>& c, std::string frame) { send(c, Outgoing(std::move(frame))); }
+    void send(const std::shared_ptr<Conn>& c, Outgoing item) {
+        if (c->closed) return;  // `item` settles as dropped
+        c->out.push_back(std::move(item));
         if (!c->writing) writeNext(c);
     }
 
@@ -462,8 +495,11 @@ struct SocketIoClient::Impl : std::enable_shared_from_this<Impl> {
         c->writing = true;
         auto self = shared_from_this();
         c->withWs([&](auto& ws) {
-            ws.async_write(asio::buffer(c->out.front()), [self, c](boost::system::error_code ec, std::size_t) {
-                if (!c->out.empty()) c->out.pop_front();
+            ws.async_write(asio::buffer(c->out.front().frame), [self, c](boost::system::error_code ec, std::size_t) {
+                if (!c->out.empty()) {
+                    if (!ec) c->out.front().written();
+                    c->out.pop_front();
+                }
                 if (ec) {
                     c->writing = false;
                     if (c->gen == self->gen) self->lost(c, "transport error", !c->connected);
@@ -482,6 +518,9 @@ struct SocketIoClient::Impl : std::enable_shared_from_this<Impl> {
         ++gen;  // every pending handler of this attempt is stale now
         bool wasConnected = c->connected;
         c->closeSocket();
+        // What waits behind the packet being written can never go out now (the one being written
+        // settles in its handler).
+        while (c->out.size() > (c->writing ? 1u : 0u)) c->out.pop_back();
         connectTimer.cancel();
         pingTimer.cancel();
         isConnected = false;
@@ -524,6 +563,10 @@ struct SocketIoClient::Impl : std::enable_shared_from_this<Impl> {
     // ---- ending ----
 
     void shutdownOnIoThread() {
+        {
+            std::lock_guard lock(postMutex);
+            acceptingPosts = false;
+        }
         stopped = true;
         ++gen;
         connectTimer.cancel();
@@ -621,27 +664,53 @@ bool SocketIoClient::connect() {
 }
 
 bool SocketIoClient::emit(const std::string& event, const nlohmann::json& arg) {
+    return emitFrame(event, sio::encodeEvent(impl_->parsed.nsp, event, arg), nullptr);
+}
+
+EmitOperationPtr SocketIoClient::emitAsync(const std::string& event, const nlohmann::json& arg) {
+    auto op = std::make_shared<EmitOperation>();
+    emitFrame(event, sio::encodeEvent(impl_->parsed.nsp, event, arg), op);
+    return op;
+}
+
+EmitOperationPtr SocketIoClient::emitText(const std::string& event, std::string_view jsonText) {
+    auto op = std::make_shared<EmitOperation>();
+    std::string error;
+    auto payload = sio::encodeEventText(impl_->parsed.nsp, event, jsonText, &error);
+    if (!payload) {
+        Log::warning("SocketIoClient: emit \"" + event + "\" dropped: its argument is " + error);
+        op->settle(false, "the argument is " + error);
+        return op;
+    }
+    emitFrame(event, std::move(*payload), op);
+    return op;
+}
+
+bool SocketIoClient::emitFrame(const std::string& event, std::string payload, const EmitOperationPtr& op) {
     auto& i = *impl_;
     if (i.isDisposed || !i.isConnected) {
         Log::warning("SocketIoClient: emit \"" + event + "\" failed: not connected");
+        if (op) op->settle(false, "not connected");
         return false;
     }
-    std::string frame = sio::encodeEio(sio::EioType::Message, sio::encodeEvent(i.parsed.nsp, event, arg));
+    Outgoing item(sio::encodeEio(sio::EioType::Message, payload), op);
     unsigned gen = i.connectedGen;
     if (std::this_thread::get_id() == i.ioThreadId.load()) {
         // From a handler: straight into the write queue, no hop through the queue of work.
         auto c = i.conn;
-        if (c && c->gen == gen && c->connected) i.send(c, std::move(frame));
-        return true;
+        if (c && c->gen == gen && c->connected) i.send(c, std::move(item));
+        return true;  // otherwise `item` settles as dropped here
     }
     auto impl = impl_;
-    asio::post(i.ioc, [impl, gen, frame = std::move(frame)]() mutable {
+    std::lock_guard lock(i.postMutex);
+    if (!i.acceptingPosts) return false;  // disposed meanwhile: `item` settles as dropped
+    asio::post(i.ioc, [impl, gen, item = std::move(item)]() mutable {
         auto c = impl->conn;
         if (!c || c->gen != gen || !c->connected) {
             Log::warning("SocketIoClient: an emit was dropped: the connection ended before it went out");
-            return;
+            return;  // `item` settles as dropped
         }
-        impl->send(c, std::move(frame));
+        impl->send(c, std::move(item));
     });
     return true;
 }

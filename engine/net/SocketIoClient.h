@@ -18,17 +18,42 @@
 //   larger than `maxPacketSize` are logged and skipped; the connection stays up.
 // - `dispose()` ends everything, is idempotent, and is safe from any thread, from inside a handler
 //   too; once it returns (on another thread than the client's), no handler or notice runs again.
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/AsyncOperation.h"
+
 namespace eng {
+
+// The outcome of one emit. It completes on the main thread (through MainThread's queue, so in a
+// later frame, never inside the emit call) exactly once: `written()` when the packet was written
+// to the connection, otherwise dropped with `error()` (not connected, not one JSON value, or the
+// connection ended or the client was disposed before the packet went out). Written means handed
+// to the socket whole; no acknowledgement from the server is asked.
+class EmitOperation : public AsyncOperation, public std::enable_shared_from_this<EmitOperation> {
+public:
+    bool written() const { return written_; }
+    const std::string& error() const { return error_; }
+
+    // Io thread (or the caller's): records the outcome once and queues the completion.
+    void settle(bool written, std::string error = {});
+    bool settled() const { return settled_; }
+
+private:
+    std::atomic<bool> settled_{false};
+    std::atomic<bool> written_{false};
+    std::string error_;
+};
+using EmitOperationPtr = std::shared_ptr<EmitOperation>;
 
 struct SocketIoOptions {
     std::string path = "/socket.io/";  // a trailing slash is added when missing
@@ -83,6 +108,12 @@ public:
     bool connect();
     // Sends `42["event",arg]` (no ack asked). A string argument goes as JSON text.
     bool emit(const std::string& event, const nlohmann::json& arg);
+    // Sends `42["event",<jsonText>]` with the argument's text as given, byte for byte (records
+    // go out with their keys in field order). The text must be one JSON value (checked; else
+    // the emit is dropped with a log line). Never null, never blocks; any thread.
+    EmitOperationPtr emitText(const std::string& event, std::string_view jsonText);
+    // The same for a JSON value, with its outcome.
+    EmitOperationPtr emitAsync(const std::string& event, const nlohmann::json& arg);
 
     bool connected() const;
     std::string id() const;  // the Socket.IO id of the current connection; empty when none
@@ -92,6 +123,7 @@ public:
     struct Impl;
 
 private:
+    bool emitFrame(const std::string& event, std::string payload, const EmitOperationPtr& op);
     std::shared_ptr<Impl> impl_;
 };
 

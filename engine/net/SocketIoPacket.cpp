@@ -232,6 +232,54 @@ std::string encodeEvent(std::string_view nsp, std::string_view name, const nlohm
     return encodeSio(p);
 }
 
+bool isOneJsonValue(std::string_view text, std::string* error) {
+    // Depth first, without parsing: brackets outside strings.
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) {
+                if (error) *error = "nested too deep";
+                return false;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    if (!nlohmann::json::accept(text)) {
+        if (error) *error = "not one JSON value";
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> encodeEventText(std::string_view nsp, std::string_view name, std::string_view jsonText,
+                                           std::string* error) {
+    if (!isOneJsonValue(jsonText, error)) return std::nullopt;
+    std::size_t b = 0, e = jsonText.size();
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (b < e && blank(jsonText[b])) ++b;
+    while (e > b && blank(jsonText[e - 1])) --e;
+    std::string out = "2";
+    if (!nsp.empty() && nsp != "/") {
+        out += nsp;
+        out.push_back(',');
+    }
+    out.push_back('[');
+    out += dumpJson(std::string(name));
+    out.push_back(',');
+    out.append(jsonText.substr(b, e - b));
+    out.push_back(']');
+    return out;
+}
+
 std::string dumpJson(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

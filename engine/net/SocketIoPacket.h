@@ -66,6 +66,13 @@ std::string encodeSio(const SioPacket& packet);
 // Convenience encoders for what the client sends (Socket.IO payloads, without the Engine.IO "4").
 std::string encodeConnect(std::string_view nsp, const nlohmann::json* auth = nullptr);
 std::string encodeEvent(std::string_view nsp, std::string_view name, const nlohmann::json& arg);
+// The same with the argument given as JSON text, sent byte for byte (so its keys keep their
+// order). Nothing unless the text is exactly one JSON value (blanks around it allowed), valid
+// UTF-8, nested at most kMaxJsonDepth deep; `error` says why.
+std::optional<std::string> encodeEventText(std::string_view nsp, std::string_view name, std::string_view jsonText,
+                                           std::string* error = nullptr);
+// Whether a text is exactly one JSON value as encodeEventText requires.
+bool isOneJsonValue(std::string_view jsonText, std::string* error = nullptr);
 
 // Compact JSON text; invalid UTF-8 inside strings is replaced by U+FFFD instead of throwing.
 std::string dumpJson(const nlohmann::json& value);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -406,4 +407,84 @@ TEST(SocketIo, SecureWebSocketChecksTheCertificate) {
         }
     }
     HttpClient::setExtraCaFile({});
+}
+
+TEST(SocketIo, TextEmitsGoOutByteForByteAndReportTheirOutcome) {
+    ChatServerProcess server(chatDir());
+    SocketIoClient client(wsUrl(server), fastOptions());
+    Recorder rec;
+    rec.attach(client, {"echo"});
+
+    auto early = client.emitText("echo", "1");
+    EXPECT_FALSE(early->isDone()) << "outcomes arrive through the main thread's queue";
+    ASSERT_TRUE(basekeep_test::runFramesUntil([&] { return early->isDone(); }));
+    EXPECT_FALSE(early->written());
+    EXPECT_EQ(early->error(), "not connected");
+
+    client.connect();
+    ASSERT_TRUE(waitFor([&] { return client.connected(); }));
+    // Keys in the given order, nulls kept: the server relays the object as it parsed it.
+    const std::string record = R"({"softwareId":"s","zone":"z","playerName":"Người chơi 🎉","message":"hi","_deviceUniqueIdentifier":null})";
+    auto sent = client.emitText("echo", "  " + record + "\n");
+    ASSERT_TRUE(basekeep_test::runFramesUntil([&] { return sent->isDone(); }));
+    EXPECT_TRUE(sent->written());
+    EXPECT_TRUE(sent->error().empty());
+    ASSERT_TRUE(waitFor([&] { return rec.eventCount("echo") == 1; }));
+    EXPECT_EQ(rec.read([&] { return rec.events[0].args; }), json::parse("[" + record + "]"));
+    auto stats = serverStats(server)["received"];
+    EXPECT_EQ(stats.back()["text"], "[" + record + "]");
+
+    // Anything but one JSON value is refused before it is sent.
+    std::string deep(300, '[');
+    deep += std::string(300, ']');
+    for (std::string bad : {std::string(), std::string("{"), std::string("1 2"), std::string(R"({"a":1}x)"),
+                            std::string("\"\xff\""), deep, std::string("[1],[2]")}) {
+        SCOPED_TRACE(bad.substr(0, 20));
+        auto op = client.emitText("echo", bad);
+        ASSERT_TRUE(basekeep_test::runFramesUntil([&] { return op->isDone(); }));
+        EXPECT_FALSE(op->written());
+        EXPECT_FALSE(op->error().empty());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(rec.eventCount("echo"), 1u);
+
+    client.dispose();
+    auto late = client.emitText("echo", "2");
+    ASSERT_TRUE(basekeep_test::runFramesUntil([&] { return late->isDone(); }));
+    EXPECT_FALSE(late->written());
+}
+
+TEST(SocketIo, EveryEmitDuringRestartsEndsWrittenOrDroppedAndNothingDroppedArrives) {
+    ChatServerProcess server(chatDir());
+    SocketIoClient client(wsUrl(server), fastOptions());
+    client.connect();
+    ASSERT_TRUE(waitFor([&] { return client.connected(); }));
+    std::atomic<bool> restarting{true};
+    std::thread restarter([&] {
+        for (int i = 0; i < 10; ++i) {
+            server.control("/restart", {{"downMs", 5}});
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        restarting = false;
+    });
+    std::vector<EmitOperationPtr> ops;
+    while (restarting) {
+        for (int i = 0; i < 50; ++i) ops.push_back(client.emitText("bench", "0"));
+        HttpClient::pump();
+        MainThread::drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    restarter.join();
+    ASSERT_TRUE(basekeep_test::runFramesUntil([&] {
+        return std::all_of(ops.begin(), ops.end(), [](const EmitOperationPtr& o) { return o->isDone(); });
+    }));
+    std::size_t written = 0;
+    for (auto& o : ops) written += o->written();
+    EXPECT_GT(written, 0u);
+    EXPECT_LT(written, ops.size()) << "some emits met a closed connection";
+    // A packet reported dropped never reaches the server; some written ones may still be lost
+    // with the connection that the server cut.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto counts = serverStats(server)["counts"];
+    EXPECT_LE(counts.value("bench", 0), static_cast<int>(written));
 }
