@@ -4,6 +4,7 @@
 #include "game/battle/BattleRegistry.h"
 #include "game/battle/UnitRegistry.h"
 #include "game/bundles/BundleRegistry.h"
+#include "game/online/OnlineRegistry.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/shared/SharedRegistry.h"
 #include "game/shell/ShellRegistry.h"
@@ -22,4 +23,5 @@ void registerGameTypes() {
     registerShellTypes();
     registerDialogueDisplayTypes();
     registerBundleTypes();
+    registerOnlineTypes();
 }
