@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -119,6 +120,7 @@ struct HttpRequest::Impl {
     std::string headerError;
     std::string body;
     double timeout = 0;
+    HttpLimits limits;
     CertificateHook hook;
     bool sent = false;
 
@@ -150,7 +152,8 @@ struct HttpRequest::Impl {
     bool bodyStarted = false;
     bool errorBodyToMemory = false;
     std::uint64_t attemptBytes = 0;
-    std::string writeError;
+    std::string writeError;     // why a write callback stopped the transfer
+    bool dropPart = false;      // ... and the .part holds content that must not be resumed
     bool fromCache = false;
     bool ownsEntry = false;  // this request is the one downloading `entry`
     fs::path publishedPath;
@@ -183,6 +186,7 @@ struct Client {
     std::set<fs::path> entriesInFlight;
     std::map<fs::path, std::vector<HttpRequestPtr>> waitingForEntry;
     bool pumping = false;
+    HttpLimits defaults;
     unsigned caGeneration = 0;
     bool staleConnections = false;  // kept connections were verified under another CA setting
 
@@ -236,7 +240,56 @@ size_t onHeader(char* p, size_t size, size_t n, void* ud) {
     return size * n;
 }
 
-bool isFileUrl(const std::string& url) { return url.size() >= 5 && equalsNoCase(std::string_view(url).substr(0, 5), "file:"); }
+// The whole size a reply announces: a 206's Content-Range total, otherwise its Content-Length.
+std::optional<std::uint64_t> announcedTotal(const HttpRequest::Impl* r, long status) {
+    if (status == 206) {
+        if (auto range = r->header("Content-Range")) {
+            auto slash = range->rfind('/');
+            if (slash != std::string::npos) return parseU64(std::string_view(*range).substr(slash + 1));
+        }
+        return std::nullopt;
+    }
+    if (auto len = r->header("Content-Length")) return parseU64(*len);
+    return std::nullopt;
+}
+
+std::string replyTooLarge(std::uint64_t cap) {
+    return "reply is larger than the limit of " + std::to_string(cap) + " bytes held in memory";
+}
+
+// Appends reply bytes to `data`, within the request's cap.
+bool keepInMemory(HttpRequest::Impl* r, const char* p, std::size_t len) {
+    std::uint64_t cap = r->limits.maxReplyBytes;
+    if (cap) {
+        bool over = r->data.size() + len > cap;
+        if (!over && r->data.empty())
+            if (auto announced = r->header("Content-Length"))
+                over = parseU64(*announced).value_or(0) > cap;
+        if (over) {
+            r->writeError = replyTooLarge(cap);
+            std::string().swap(r->data);
+            return false;
+        }
+    }
+    r->data.append(p, len);
+    return true;
+}
+
+// The expected size of a bundle is the one place its length is judged during the transfer.
+bool withinExpectedSize(HttpRequest::Impl* r, std::uint64_t bytesAfterWrite) {
+    const auto& expected = r->bundle.expectedSize;
+    if (!expected || bytesAfterWrite <= *expected) return true;
+    r->writeError = "download is larger than its expected " + std::to_string(*expected) + " bytes";
+    r->dropPart = true;
+    return false;
+}
+
+bool isHttpUrl(std::string_view url) {
+    auto starts = [&](std::string_view prefix) {
+        return url.size() >= prefix.size() && equalsNoCase(url.substr(0, prefix.size()), prefix);
+    };
+    return starts("http://") || starts("https://");
+}
 
 // First body bytes of a bundle attempt: decide where they go.
 bool startBundleBody(HttpRequest::Impl* r) {
@@ -261,8 +314,17 @@ bool startBundleBody(HttpRequest::Impl* r) {
                 r->writeError = "resumed download answered with an unexpected range";
                 return false;
             }
-        } else if (!isFileUrl(r->url)) {
+        } else {
             r->resumeFrom = 0;  // the server sent the whole file: start over
+        }
+    }
+    if (r->bundle.expectedSize) {
+        auto total = announcedTotal(r, status);
+        if (total && *total != *r->bundle.expectedSize) {
+            r->writeError = "the server announces " + std::to_string(*total) + " bytes, expected " +
+                            std::to_string(*r->bundle.expectedSize);
+            r->dropPart = true;
+            return false;
         }
     }
     r->file = std::fopen(r->part.c_str(), r->resumeFrom > 0 ? "ab" : "wb");
@@ -277,18 +339,13 @@ size_t onWrite(char* p, size_t size, size_t n, void* ud) {
     auto* r = static_cast<HttpRequest::Impl*>(ud);
     size_t len = size * n;
     r->downloaded += len;
-    if (!r->isBundle) {
-        r->data.append(p, len);
-        return len;
-    }
+    if (!r->isBundle) return keepInMemory(r, p, len) ? len : 0;
     if (!r->bodyStarted) {
         r->bodyStarted = true;
         if (!startBundleBody(r)) return 0;
     }
-    if (r->errorBodyToMemory) {
-        r->data.append(p, len);
-        return len;
-    }
+    if (r->errorBodyToMemory) return keepInMemory(r, p, len) ? len : 0;
+    if (!withinExpectedSize(r, r->resumeFrom + r->attemptBytes + len)) return 0;
     if (std::fwrite(p, 1, len, r->file) != len) {
         r->writeError = "cannot write " + r->part.string();
         return 0;
@@ -435,7 +492,7 @@ void configure(HttpRequest::Impl* r) {
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 8L);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -460,6 +517,13 @@ void configure(HttpRequest::Impl* r) {
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024L);
     if (r->timeout > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(r->timeout * 1000.0));
+    const HttpLimits& lim = r->limits;
+    if (lim.connectTimeout > 0)
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, static_cast<long>(lim.connectTimeout * 1000.0)));
+    if (lim.lowSpeedSeconds > 0 && lim.lowSpeedBytesPerSecond > 0) {
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(lim.lowSpeedBytesPerSecond));
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(std::ceil(lim.lowSpeedSeconds))));
+    }
 
     switch (r->method) {
     case HttpMethod::Head: curl_easy_setopt(e, CURLOPT_NOBODY, 1L); break;
@@ -499,6 +563,7 @@ void configure(HttpRequest::Impl* r) {
     r->errorBodyToMemory = false;
     r->attemptBytes = 0;
     r->writeError.clear();
+    r->dropPart = false;
     r->hookRefused = false;
     r->statusLine.clear();
     r->responseHeaders.clear();
@@ -612,15 +677,7 @@ void failBundleContent(HttpRequest::Impl* r, std::string why) {
 
 void checkBundle(HttpRequest::Impl* r) {
     std::uint64_t size = fileSize(r->part);
-    std::optional<std::uint64_t> total;
-    if (r->status == 206) {
-        if (auto range = r->header("Content-Range")) {
-            auto slash = range->rfind('/');
-            if (slash != std::string::npos) total = parseU64(std::string_view(*range).substr(slash + 1));
-        }
-    } else if (auto len = r->header("Content-Length")) {
-        total = parseU64(*len);
-    }
+    std::optional<std::uint64_t> total = announcedTotal(r, r->status);
     if (total && *total != size && r->resumeFrom > 0 && !r->restartedFromZero && r->easy) {
         // The .part did not belong with what the server has now: start over once.
         Log::info("HttpRequest " + r->url + ": partial download does not fit, starting over");
@@ -695,6 +752,7 @@ void onDone(HttpRequest::Impl* r, CURLcode code) {
     }
     if (code != CURLE_OK) {
         if (!r->writeError.empty()) {
+            if (r->dropPart) removeQuietly(r->part);
             finish(r, HttpResult::DataProcessingError, r->writeError);
             return;
         }
@@ -752,7 +810,7 @@ void onDone(HttpRequest::Impl* r, CURLcode code) {
         finish(r, HttpResult::Success, {});
         return;
     }
-    if (!r->bodyStarted && (r->resumeFrom == 0 || (status != 206 && !isFileUrl(r->url)))) {
+    if (!r->bodyStarted && (r->resumeFrom == 0 || status != 206)) {
         r->resumeFrom = 0;
         // An empty file: no body bytes came, so nothing was written yet.
         if (std::FILE* f = std::fopen(r->part.c_str(), "wb")) std::fclose(f);
@@ -787,6 +845,10 @@ void startBundle(const HttpRequestPtr& req) {
     c.entriesInFlight.insert(r->entry);
     r->ownsEntry = true;
     r->resumeFrom = fileSize(r->part);
+    if (r->bundle.expectedSize && r->resumeFrom > *r->bundle.expectedSize) {
+        removeQuietly(r->part);  // longer than the bundle can be: not worth resuming
+        r->resumeFrom = 0;
+    }
     if (r->resumeFrom > 0)
         Log::info("HttpRequest " + r->url + ": resuming a partial download at " + std::to_string(r->resumeFrom) + " bytes");
     startTransfer(req);
@@ -813,6 +875,7 @@ HttpRequest::HttpRequest(HttpMethod method, std::string url) : impl_(std::make_u
     impl_->method = method;
     impl_->url = std::move(url);
     impl_->noProxy = noProxyList();
+    impl_->limits = client().defaults;
 }
 
 HttpRequest::~HttpRequest() {
@@ -860,6 +923,8 @@ bool HttpRequest::setHeader(std::string_view name, std::string_view value) {
 
 void HttpRequest::setBody(std::string bytes) { impl_->body = std::move(bytes); }
 void HttpRequest::setTimeout(double seconds) { impl_->timeout = seconds > 0 ? seconds : 0; }
+void HttpRequest::setLimits(const HttpLimits& limits) { impl_->limits = limits; }
+const HttpLimits& HttpRequest::limits() const { return impl_->limits; }
 void HttpRequest::setCertificateHook(CertificateHook hook) { impl_->hook = std::move(hook); }
 
 bool HttpRequest::send() {
@@ -871,6 +936,16 @@ bool HttpRequest::send() {
     if (!i.headerError.empty()) {
         i.result = HttpResult::ConnectionError;
         i.error = i.headerError;
+        c.ready.push_back(self);
+        return true;
+    }
+    if (!isHttpUrl(i.url)) {
+        std::string shown = i.url.substr(0, 120);
+        for (auto& ch : shown)
+            if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = '?';
+        i.result = HttpResult::ConnectionError;
+        i.error = "address \"" + shown + "\" refused: only http and https addresses are requested";
+        Log::warning("HttpRequest: " + i.error);
         c.ready.push_back(self);
         return true;
     }
@@ -962,6 +1037,9 @@ std::size_t HttpClient::activeCount() {
     for (auto& [k, v] : c.waitingForEntry) waiting += v.size();
     return c.active.size() + c.ready.size() + waiting;
 }
+
+void HttpClient::setDefaultLimits(const HttpLimits& limits) { client().defaults = limits; }
+HttpLimits HttpClient::defaultLimits() { return client().defaults; }
 
 void HttpClient::setExtraCaFile(fs::path path) { NetTls::setExtraCaFile(std::move(path)); }
 fs::path HttpClient::extraCaFile() { return NetTls::extraCaFile(); }

@@ -19,6 +19,12 @@
 //   on-disk cache; a miss downloads into "<entry>.part", checks it and publishes it by rename, so a
 //   failed or cut download never leaves a bad entry; a cut transfer is resumed with a Range
 //   request (at once, a few times, and by a later request for the same entry).
+// - Limits (`HttpLimits`): every request starts from `HttpClient::defaultLimits()` (a connect
+//   time-out, a low-speed limit, a cap on a reply held in memory) and may change them with
+//   `setLimits` before send. A bundle's expected size is enforced while it downloads. A reply past
+//   a cap fails as a DataProcessingError whose error names the cap.
+// - Only "http:" and "https:" addresses are requested (redirects too); any other scheme fails as a
+//   ConnectionError without touching the network or the file system.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -50,10 +56,28 @@ struct CertificateCheck {
 // Returns true to accept. Exceptions count as a refusal.
 using CertificateHook = std::function<bool(const CertificateCheck&)>;
 
+// Limits of one request. The defaults suit the game's servers; a caller with other needs sets its
+// own per request (`HttpRequest::setLimits`) or process-wide (`HttpClient::setDefaultLimits`).
+struct HttpLimits {
+    // Seconds to open the connection (TCP and TLS handshake); 0: libcurl's own (300 s).
+    double connectTimeout = 15;
+    // A transfer slower than `lowSpeedBytesPerSecond` for `lowSpeedSeconds` in a row fails as a
+    // ConnectionError (a stalled or trickling reply ends). `lowSpeedSeconds` 0: no such limit.
+    // A server that thinks longer than this before answering counts as stalled too.
+    std::uint32_t lowSpeedBytesPerSecond = 64;
+    double lowSpeedSeconds = 30;
+    // Bytes of a reply kept in memory (`data()`: a plain request's body, a bundle's error reply);
+    // 0: no cap. A larger reply is refused as soon as its Content-Length or its bytes pass the cap.
+    std::uint64_t maxReplyBytes = 32ull << 20;
+};
+
 struct BundleOptions {
     std::string versionHash;                  // 32 hex digits (case does not matter)
     std::filesystem::path cacheDir;           // empty: Paths::dataDir() / "bundles"
-    std::optional<std::uint64_t> expectedSize;  // checked before publishing, when given
+    // The content checks of one bundle request; all are optional and checked before publishing.
+    // The size is also enforced during the transfer: a reply that announces another size, or whose
+    // bytes pass it, fails at once and its partial file is removed.
+    std::optional<std::uint64_t> expectedSize;
     std::string expectedSha256;               // hex; checked before publishing, when given
 };
 
@@ -71,6 +95,8 @@ public:
     bool setHeader(std::string_view name, std::string_view value);
     void setBody(std::string bytes);
     void setTimeout(double seconds);  // whole request; 0 (the default): none
+    void setLimits(const HttpLimits& limits);
+    const HttpLimits& limits() const;
     void setCertificateHook(CertificateHook hook);
 
     // Main thread. False when already sent. Failures found at once still complete in the pump.
@@ -122,6 +148,10 @@ public:
     // benchmarks; never from a frame). Returns at once when nothing runs.
     static void wait(int timeoutMs);
     static std::size_t activeCount();
+
+    // Main thread. The limits new requests start from (see HttpLimits for the defaults).
+    static void setDefaultLimits(const HttpLimits& limits);
+    static HttpLimits defaultLimits();
 
     // Process-wide: an extra CA file (PEM) trusted besides the system store, for HTTPS and WSS.
     static void setExtraCaFile(std::filesystem::path path);

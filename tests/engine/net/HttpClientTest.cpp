@@ -3,6 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
@@ -462,4 +468,157 @@ TEST_F(Bundles, AbortKeepsThePartialDownloadForLater) {
     EXPECT_EQ(readFile(again->bundlePath()), patternBytes(0, 3000000));
     ASSERT_EQ(server.ranges(path).size(), 1u);
     EXPECT_NE(server.ranges(path)[0], "bytes=0-");
+}
+
+TEST_F(Http, OnlyHttpAndHttpsAddressesAreRequested) {
+    auto dir = basekeep_test::makeTempDir("scheme");
+    std::ofstream(dir / "secret.txt") << "local file content";
+    std::string fileUrl = "file://" + (dir / "secret.txt").string();
+    TestHttpServer server;
+    std::string hostPort = "127.0.0.1:" + std::to_string(server.port());
+    for (std::string url : {fileUrl, "FILE://" + (dir / "secret.txt").string(), "ftp://" + hostPort + "/x",
+                            "gopher://" + hostPort + "/", "dict://" + hostPort + "/d", hostPort + "/echo",
+                            std::string("http:/") + hostPort + "/echo", std::string()}) {
+        SCOPED_TRACE(url);
+        for (bool bundle : {false, true}) {
+            auto r = bundle ? HttpRequest::bundle(url, {std::string(32, 'a'), dir / "cache", {}, {}}) : HttpRequest::get(url);
+            r->send();
+            ASSERT_TRUE(runUntilDone(r));
+            EXPECT_EQ(r->result(), HttpResult::ConnectionError);
+            EXPECT_NE(r->error().find("only http and https"), std::string::npos) << r->error();
+            EXPECT_TRUE(r->data().empty());
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir / "cache"));
+    EXPECT_EQ(server.requestCount(), 0);
+    // The scheme's case does not matter.
+    auto upper = HttpRequest::get("HTTP://" + hostPort + "/echo");
+    upper->send();
+    ASSERT_TRUE(runUntilDone(upper));
+    EXPECT_EQ(upper->result(), HttpResult::Success) << upper->error();
+}
+
+TEST_F(Http, StalledOrTricklingReplyEndsAtTheLowSpeedLimit) {
+    HttpLimits defaults = HttpClient::defaultLimits();
+    EXPECT_GT(defaults.connectTimeout, 0);
+    EXPECT_GT(defaults.lowSpeedSeconds, 0);
+    EXPECT_GT(defaults.lowSpeedBytesPerSecond, 1u) << "a 1 byte/s reply must not count as moving";
+    TestHttpServer server;
+    HttpLimits quick = defaults;
+    quick.lowSpeedBytesPerSecond = 100;
+    quick.lowSpeedSeconds = 1;
+    for (std::string path : {"/stall", "/trickle"}) {
+        SCOPED_TRACE(path);
+        auto r = HttpRequest::get(server.url(path));
+        r->setLimits(quick);
+        r->send();
+        ASSERT_TRUE(runUntilDone(r));
+        EXPECT_EQ(r->result(), HttpResult::ConnectionError);
+        EXPECT_NE(r->error().find("too slow"), std::string::npos) << r->error();
+    }
+    // The limit judges the speed, not the length: a slow but moving download completes.
+    auto moving = HttpRequest::get(server.url("/slow/200000"));
+    moving->setLimits(quick);
+    moving->send();
+    ASSERT_TRUE(runUntilDone(moving));
+    EXPECT_EQ(moving->result(), HttpResult::Success) << moving->error();
+}
+
+TEST_F(Http, ConnectTimeOutEndsAConnectionThatNeverOpens) {
+    // A listener whose accept queue is full: the kernel drops further connection attempts, so a
+    // connect hangs exactly as it does towards a silent host.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::vector<int> fillers;
+    for (int i = 0; i < 2; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        fillers.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    auto r = HttpRequest::get("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/");
+    HttpLimits l = r->limits();
+    l.connectTimeout = 0.5;
+    r->setLimits(l);
+    r->send();
+    ASSERT_TRUE(runUntilDone(r));
+    EXPECT_EQ(r->result(), HttpResult::ConnectionError);
+    EXPECT_NE(r->error().find("onnect"), std::string::npos) << r->error();
+    EXPECT_NE(r->error().find("imeout"), std::string::npos) << r->error();
+    for (int fd : fillers) ::close(fd);
+    ::close(listener);
+}
+
+TEST_F(Http, ReplyPastTheMemoryCapFailsWithoutBeingHeld) {
+    TestHttpServer server;
+    const HttpLimits saved = HttpClient::defaultLimits();
+    HttpLimits capped = saved;
+    capped.maxReplyBytes = 100000;
+    HttpClient::setDefaultLimits(capped);  // new requests start from it
+    struct Case {
+        std::string path;
+        HttpResult result;
+    } cases[] = {
+        {"/bytes/100000", HttpResult::Success},             // exactly the cap
+        {"/bytes/400000", HttpResult::DataProcessingError},  // refused on its Content-Length
+        {"/chunked/100000", HttpResult::Success},
+        {"/chunked/4000000", HttpResult::DataProcessingError},  // refused as its bytes pass the cap
+        {"/status/404", HttpResult::ProtocolError},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto r = HttpRequest::get(server.url(c.path));
+        EXPECT_EQ(r->limits().maxReplyBytes, 100000u);
+        r->send();
+        ASSERT_TRUE(runUntilDone(r));
+        EXPECT_EQ(r->result(), c.result) << r->error();
+        if (c.result == HttpResult::DataProcessingError) {
+            EXPECT_NE(r->error().find("limit of 100000 bytes"), std::string::npos) << r->error();
+            EXPECT_TRUE(r->data().empty());
+            EXPECT_LT(r->downloadedBytes(), 1000000u) << "the transfer stops at the cap";
+        } else if (c.result == HttpResult::Success) {
+            EXPECT_EQ(r->data(), patternBytes(0, 100000));
+        }
+    }
+    HttpClient::setDefaultLimits(saved);
+    // A caller that needs more raises the cap for its request.
+    auto big = HttpRequest::get(server.url("/bytes/400000"));
+    HttpLimits l = big->limits();
+    EXPECT_EQ(l.maxReplyBytes, saved.maxReplyBytes);
+    l.maxReplyBytes = 0;
+    big->setLimits(l);
+    big->send();
+    ASSERT_TRUE(runUntilDone(big));
+    EXPECT_EQ(big->result(), HttpResult::Success) << big->error();
+    EXPECT_EQ(big->data().size(), 400000u);
+}
+
+TEST_F(Bundles, DownloadPastItsExpectedSizeStopsDuringTheTransfer) {
+    TestHttpServer server;
+    struct Case {
+        std::string path;
+        std::string errorPart;
+    } cases[] = {
+        {"/bytes/300000000", "announces 300000000 bytes, expected 1000"},  // Content-Length says so
+        {"/chunked/3000000", "larger than its expected 1000 bytes"},        // only the bytes show it
+        {"/bytes/999", "announces 999 bytes"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto r = fetch(server.url(c.path), {version, {}, 1000, {}});
+        EXPECT_EQ(r->result(), HttpResult::DataProcessingError);
+        EXPECT_NE(r->error().find(c.errorPart), std::string::npos) << r->error();
+        EXPECT_LT(r->downloadedBytes(), 1000000u);
+        EXPECT_TRUE(files().empty()) << "no entry and no .part kept";
+    }
+    auto fits = fetch(server.url("/chunked/1000"), {version, {}, 1000, {}});
+    ASSERT_EQ(fits->result(), HttpResult::Success) << fits->error();
+    EXPECT_EQ(readFile(fits->bundlePath()), patternBytes(0, 1000));
 }
