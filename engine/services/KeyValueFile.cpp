@@ -1,8 +1,12 @@
 #include "engine/services/KeyValueFile.h"
 
+#include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -133,40 +137,101 @@ void KeyValueFile::moveAside(const fs::path& file, const std::string& reason) co
         if (fs::exists(fs::symlink_status(aside, ec))) continue;
         fs::rename(file, aside, ec);
         if (ec) {
-            Log::error(label_ + ": " + file.string() + " is damaged (" + reason + ") and could not be moved aside (" +
-                       ec.message() + "); defaults loaded");
+            refuseSaves(file.string() + " is damaged (" + reason + ") and could not be moved aside (" + ec.message() +
+                        "); defaults loaded");
         } else {
             Log::warning(label_ + ": " + file.string() + " is damaged (" + reason + "); moved aside to " +
                          aside.filename().string() + ", defaults loaded");
         }
         return;
     }
-    Log::error(label_ + ": " + file.string() + " is damaged (" + reason + "); no free name to move it aside");
+    refuseSaves(file.string() + " is damaged (" + reason + ") and there is no free name to move it aside");
 }
+
+void KeyValueFile::refuseSaves(const std::string& why) const {
+    saveBlock_ = why;
+    Log::error(label_ + ": " + why + "; it stays as it is and nothing is saved over it until it loads");
+}
+
+namespace {
+
+// Reads the whole of a regular file through `fd`; false on a read error (errno set).
+bool readAll(int fd, std::string& out, std::size_t expected) {
+    out.clear();
+    out.reserve(expected);
+    char buf[64 * 1024];
+    while (true) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return true;
+        out.append(buf, static_cast<std::size_t>(n));
+        if (out.size() > KeyValueFile::kMaxFileBytes) return true;  // grew while read: the caller refuses it
+    }
+}
+
+}  // namespace
 
 void KeyValueFile::loadLocked() const {
     loaded_ = true;
     values_.clear();
+    saveBlock_.clear();
     const fs::path file = filePathLocked();
-    std::error_code ec;
-    auto st = fs::symlink_status(file, ec);
-    if (ec || !fs::exists(st)) return;  // first run: no file yet
-    std::ifstream in(file, std::ios::binary);
-    if (!fs::is_regular_file(fs::status(file, ec)) || !in) {
-        moveAside(file, "unreadable");
+    // Only content that fails to parse is damage. A file that exists but cannot be opened or read
+    // (out of file handles, EIO, EACCES, ENOMEM) stays where it is, and no save overwrites it with
+    // the defaults loaded in its place. O_NONBLOCK: opening a FIFO in its place must not hang.
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        int err = errno;
+        if (err == ENOENT) return;  // first run: no file yet
+        refuseSaves(file.string() + " cannot be opened (" + std::strerror(err) + ")");
         return;
     }
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        moveAside(file, "unreadable");
+    struct ::stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        refuseSaves(file.string() + " cannot be read (" + std::strerror(err) + ")");
         return;
     }
-    in.close();
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        moveAside(file, "unreadable: not a regular file");
+        return;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) {
+        ::close(fd);
+        moveAside(file, "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB");
+        return;
+    }
+    std::string text;
+    bool readOk = false;
+    int err = 0;
+    try {
+        readOk = readAll(fd, text, static_cast<std::size_t>(st.st_size));
+        err = errno;
+    } catch (const std::bad_alloc&) {
+        err = ENOMEM;
+    }
+    ::close(fd);
+    if (!readOk) {
+        refuseSaves(file.string() + " cannot be read (" + std::strerror(err) + ")");
+        return;
+    }
+    if (text.size() > kMaxFileBytes) {
+        moveAside(file, "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB");
+        return;
+    }
     try {
         values_ = parse(text);
     } catch (const Damaged& e) {
         values_.clear();
         moveAside(file, e.what());
+    } catch (const std::bad_alloc&) {
+        values_.clear();
+        refuseSaves(file.string() + " cannot be loaded (out of memory)");
     }
 }
 
@@ -243,6 +308,10 @@ std::string KeyValueFile::serialiseLocked() const {
 bool KeyValueFile::saveLocked() {
     ensureLoaded();
     const fs::path file = filePathLocked();
+    if (!saveBlock_.empty()) {
+        Log::error(label_ + ": save refused: " + saveBlock_);
+        return false;
+    }
     std::string error;
     if (!writeFileAtomically(file, serialiseLocked(), &error)) {
         SaveStatus::reportFailure(label_, error);

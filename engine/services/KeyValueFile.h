@@ -7,9 +7,15 @@
 //    "flags": {"TUTQuillet": true}}
 // Reals that are not finite are written as the texts "NaN", "Infinity" and "-Infinity".
 //
-// The file is read on first use. A file that cannot be read or is not a valid store (not JSON, a
-// section of the wrong kind, a value out of range, a key in two sections, a newer format) is moved
-// aside to "<name>.damaged-<n>" (the first free n from 1) with a warning, and the store starts empty.
+// The file is read on first use. Only content is judged: a file that is not a valid store (not
+// JSON, a section of the wrong kind, a value out of range, a key in two sections, a newer format),
+// that is not a regular file (a folder or a FIFO in its place; never read) or that is larger than
+// kMaxFileBytes (never read) is damaged: it is moved aside to "<name>.damaged-<n>" (the first free n
+// from 1) with a warning, and the store starts empty.
+// A file that exists but cannot be opened or read (out of file handles, EIO, EACCES, ENOMEM) is
+// left where it is: the store starts empty, an error is logged, and every save is refused (false,
+// logged) until a later load reads it, so the defaults never replace the player's progress. The
+// same holds for a damaged file that cannot be moved aside.
 // Saving goes through writeFileAtomically, so a crash during a save leaves the previous file whole.
 //
 // Thread-safe: every operation takes the store's lock.
@@ -55,6 +61,9 @@ public:
     // The whole content as it would be written, for tests and tools.
     std::string serialise() const;
 
+    // Files above this size are damaged, never read.
+    static constexpr std::uint64_t kMaxFileBytes = 16ull << 20;
+
 private:
     std::filesystem::path filePathLocked() const;
     void ensureLoaded() const;
@@ -62,6 +71,7 @@ private:
     bool saveLocked();
     std::string serialiseLocked() const;
     void moveAside(const std::filesystem::path& file, const std::string& reason) const;
+    void refuseSaves(const std::string& why) const;
 
     std::string fileName_;
     std::string label_;
@@ -69,6 +79,7 @@ private:
     mutable std::mutex mutex_;
     mutable bool loaded_ = false;
     mutable std::map<std::string, Value, std::less<>> values_;
+    mutable std::string saveBlock_;  // why saves are refused (the file on disk must stay); empty: none
     bool dirty_ = false;
 };
 

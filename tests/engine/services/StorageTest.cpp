@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fcntl.h>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -8,6 +14,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/services/AtomicFile.h"
+#include "engine/services/KeyValueFile.h"
 #include "engine/services/SaveFile.h"
 #include "engine/services/SettingsStore.h"
 #include "tests/support/TestSupport.h"
@@ -222,6 +229,85 @@ TEST_F(SettingsTest, AnUnreadableFileIsMovedAsideToo) {
     EXPECT_TRUE(fs::is_directory(dir / "settings.json.damaged-1"));
     SettingsStore::get().setInt("a", 6);
     EXPECT_TRUE(SettingsStore::get().save());
+}
+
+// Runs `body` in a child process (so it may exhaust process-wide resources) and returns its
+// exit code: 0 when every check inside held, otherwise the number of the first that failed.
+static int inChild(const std::function<int()>& body) {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST_F(SettingsTest, AFileThatCannotBeOpenedStaysAndNoSaveReplacesIt) {
+    const std::string progress = "{\"format\": 1, \"ints\": {\"levelPassed\": 7}}";
+    writeFile(dir / "settings.json", progress);
+    SettingsStore::reload();
+    int code = inChild([&] {
+        // Out of file handles at the first read.
+        rlimit lim{64, 64};
+        ::setrlimit(RLIMIT_NOFILE, &lim);
+        std::vector<int> held;
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) held.push_back(fd);
+        auto& s = SettingsStore::get();
+        if (s.getInt("levelPassed", -1) != -1) return 1;
+        for (int fd : held) ::close(fd);
+        if (!fs::exists(dir / "settings.json") || fs::exists(dir / "settings.json.damaged-1")) return 2;
+        if (!Log::containsPart("Too many open files")) return 3;
+        s.setInt("levelPassed", 0);
+        if (s.save() || s.saveIfDirty()) return 4;  // refused: the defaults would replace the progress
+        if (!Log::containsPart("save refused")) return 5;
+        if (readFile(dir / "settings.json") != progress) return 6;
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    // Once it can be read again it loads as it was.
+    EXPECT_EQ(SettingsStore::get().getInt("levelPassed"), 7);
+}
+
+TEST_F(SettingsTest, AFifoOrAnOversizedFileIsDamagedWithoutBeingRead) {
+    auto& s = SettingsStore::get();
+    ASSERT_EQ(::mkfifo((dir / "settings.json").c_str(), 0600), 0);
+    SettingsStore::reload();
+    EXPECT_EQ(s.getInt("a", 5), 5) << "no hang on a FIFO";
+    EXPECT_TRUE(Log::containsPart("not a regular file"));
+    EXPECT_TRUE(fs::is_fifo(dir / "settings.json.damaged-1"));
+
+    // 3 GB, sparse: reading it would take the memory it names.
+    { std::ofstream(dir / "settings.json") << "{"; }
+    fs::resize_file(dir / "settings.json", 3ull << 30);
+    SettingsStore::reload();
+    Log::clear();
+    EXPECT_EQ(s.getInt("a", 5), 5);
+    EXPECT_TRUE(Log::containsPart("larger than 16 MB"));
+    EXPECT_EQ(fs::file_size(dir / "settings.json.damaged-2"), 3ull << 30);
+    s.setInt("a", 6);
+    EXPECT_TRUE(s.save());
+    SettingsStore::reload();
+    EXPECT_EQ(s.getInt("a"), 6);
+}
+
+TEST(KeyValueFileTest, ADamagedFileThatCannotBeMovedAsideIsNeverSavedOver) {
+    auto dir = basekeep_test::makeTempDir("kv");
+    // "<name>.damaged-1" is longer than a file name may be: the move aside fails.
+    const std::string name(250, 'k');
+    writeFile(dir / name, "{torn");
+    KeyValueFile file(name, "test store");
+    file.setFolder(dir);
+    Log::clear();
+    EXPECT_FALSE(file.has("a"));
+    EXPECT_TRUE(Log::containsPart("could not be moved aside"));
+    file.set("a", 1);
+    EXPECT_FALSE(file.save());
+    EXPECT_EQ(readFile(dir / name), "{torn");
+    // Mended by hand: the next load reads it and saves work again.
+    writeFile(dir / name, "{\"format\": 1, \"ints\": {\"a\": 2}}");
+    file.reload();
+    EXPECT_EQ(file.find("a"), std::optional<KeyValueFile::Value>(2));
+    file.set("a", 3);
+    EXPECT_TRUE(file.save());
 }
 
 TEST_F(SettingsTest, AHandWrittenFileIsRead) {
