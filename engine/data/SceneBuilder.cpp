@@ -50,8 +50,37 @@ std::string escapeKey(std::string_view k) {
     return out;
 }
 
+// A JSON pointer that is only spelled out when an error names it: each level holds its own key
+// (a view into the document, or an array index) and its parent, so building deep data copies no
+// paths. A path must not outlive the one it was made from.
+class JsonPath {
+public:
+    JsonPath() = default;  // the document's root
+    JsonPath(const JsonPath& parent, std::string_view key) : parent_(&parent), key_(key) {}
+    JsonPath(const JsonPath& parent, std::size_t index) : parent_(&parent), index_(index), isIndex_(true) {}
+
+    std::string str() const {
+        std::vector<const JsonPath*> levels;
+        for (const JsonPath* p = this; p && p->parent_; p = p->parent_) levels.push_back(p);
+        std::string out;
+        for (auto it = levels.rbegin(); it != levels.rend(); ++it)
+            out += "/" + ((*it)->isIndex_ ? std::to_string((*it)->index_) : escapeKey((*it)->key_));
+        return out;
+    }
+
+private:
+    const JsonPath* parent_ = nullptr;
+    std::string_view key_;
+    std::size_t index_ = 0;
+    bool isIndex_ = false;
+};
+
+JsonPath child(const JsonPath& path, std::string_view key) { return JsonPath(path, key); }
+JsonPath child(const JsonPath& path, std::size_t index) { return JsonPath(path, index); }
+JsonPath child(const JsonPath& path, const char* key) { return JsonPath(path, std::string_view(key)); }
+JsonPath child(const JsonPath& path, int index) { return JsonPath(path, static_cast<std::size_t>(index)); }
+// A path kept as text (a reference resolved after the build).
 std::string child(const std::string& path, std::string_view key) { return path + "/" + escapeKey(key); }
-std::string child(const std::string& path, std::size_t index) { return path + "/" + std::to_string(index); }
 
 std::string describeJson(const json& v) {
     switch (v.type()) {
@@ -108,9 +137,12 @@ public:
     [[noreturn]] static void fail(const FileCtx& f, const std::string& path, const std::string& what) {
         throw LoadError{f.file + ": " + (path.empty() ? std::string("/") : path) + ": " + what};
     }
+    [[noreturn]] static void fail(const FileCtx& f, const JsonPath& path, const std::string& what) {
+        fail(f, path.str(), what);
+    }
 
     // An object of a scene's or a parent's list marked "debugOnly" is left out while debug tools are off.
-    bool debugOnlySkipped(const json& node, const std::string& path, const FileCtx& file) const {
+    bool debugOnlySkipped(const json& node, const JsonPath& path, const FileCtx& file) const {
         if (!node.is_object()) return false;
         auto it = node.find("debugOnly");
         if (it == node.end()) return false;
@@ -118,11 +150,14 @@ public:
         return it->get<bool>() && !DebugTools::enabled();
     }
 
-    GameObject* buildNode(const json& node, const std::string& path, FileCtx& file, GameObject* parent) {
+    GameObject* buildNode(const json& node, const JsonPath& path, FileCtx& file, GameObject* parent) {
         if (!node.is_object()) fail(file, path, "expected an object, found " + describeJson(node));
         auto prefabIt = node.find("prefab");
         if (prefabIt != node.end()) {
             if (!prefabIt->is_string()) fail(file, child(path, "prefab"), "expected a prefab path (a string)");
+            if (++placements_ > SceneLimits::maxPrefabPlacements)
+                fail(file, child(path, "prefab"),
+                     "more than " + std::to_string(SceneLimits::maxPrefabPlacements) + " prefab placements in one load");
             std::string prefabPath = prefabIt->get<std::string>();
             for (const std::string& open : prefabStack_)
                 if (open == prefabPath) fail(file, child(path, "prefab"), "prefab \"" + prefabPath + "\" contains itself");
@@ -130,23 +165,29 @@ public:
             FileCtx& pf = addFile(prefabPath, true);
             if (auto n = doc.find("name"); n != doc.end() && n->is_string()) pf.rootName = n->get<std::string>();
             prefabStack_.push_back(prefabPath);
-            GameObject* g = buildNode(doc, "", pf, parent);
+            GameObject* g = buildNode(doc, JsonPath(), pf, parent);
             prefabStack_.pop_back();
             pf.root = g;
             applyProps(*g, node, path, file, true);
             return g;
         }
+        if (depth_ >= SceneLimits::maxDepth)
+            fail(file, path, "objects nested deeper than " + std::to_string(SceneLimits::maxDepth) + " levels");
+        if (++objects_ > SceneLimits::maxObjects)
+            fail(file, path, "more than " + std::to_string(SceneLimits::maxObjects) + " objects in one load");
         GameObject* g = EngineAccess::newObject("GameObject", parent ? nullptr : &scene_);
         if (parent) EngineAccess::setParentRaw(*g, parent, nullptr);
+        ++depth_;
         applyProps(*g, node, path, file, false);
+        --depth_;
         return g;
     }
 
-    void applyProps(GameObject& g, const json& node, const std::string& path, FileCtx& file, bool placement) {
+    void applyProps(GameObject& g, const json& node, const JsonPath& path, FileCtx& file, bool placement) {
         for (auto it = node.begin(); it != node.end(); ++it) {
             const std::string& key = it.key();
             const json& v = it.value();
-            std::string p = child(path, key);
+            JsonPath p = child(path, key);
             if (key == "prefab" && placement) continue;
             if (key == "debugOnly") {
                 if (!v.is_boolean()) fail(file, p, "expected true or false");
@@ -188,10 +229,10 @@ public:
         }
     }
 
-    void readTransform(Transform& t, const json& v, const std::string& path, const FileCtx& file) {
+    void readTransform(Transform& t, const json& v, const JsonPath& path, const FileCtx& file) {
         if (!v.is_object()) fail(file, path, "expected an object with position, rotation and scale");
         for (auto it = v.begin(); it != v.end(); ++it) {
-            std::string p = child(path, it.key());
+            JsonPath p = child(path, it.key());
             if (it.key() == "position") {
                 Vec3 x;
                 readVec3(x, it.value(), p, file);
@@ -215,11 +256,11 @@ public:
         }
     }
 
-    void applyComponents(GameObject& g, const json& arr, const std::string& path, FileCtx& file, bool placement) {
+    void applyComponents(GameObject& g, const json& arr, const JsonPath& path, FileCtx& file, bool placement) {
         std::vector<Component*> matched;
         for (std::size_t i = 0; i < arr.size(); ++i) {
             const json& c = arr[i];
-            std::string p = child(path, i);
+            JsonPath p = child(path, i);
             if (!c.is_object()) fail(file, p, "expected a component object");
             auto typeIt = c.find("type");
             if (typeIt == c.end() || !typeIt->is_string()) fail(file, p, "a component needs \"type\" (its type name)");
@@ -246,11 +287,11 @@ public:
         }
     }
 
-    void applyComponentFields(Component& c, const json& obj, const std::string& path, FileCtx& file, GameObject& g,
+    void applyComponentFields(Component& c, const json& obj, const JsonPath& path, FileCtx& file, GameObject& g,
                               bool overriding) {
         for (auto it = obj.begin(); it != obj.end(); ++it) {
             const std::string& key = it.key();
-            std::string p = child(path, key);
+            JsonPath p = child(path, key);
             if (key == "type") continue;
             if (key == "enabled") {
                 if (!it.value().is_boolean()) fail(file, p, "expected true or false");
@@ -266,7 +307,7 @@ public:
         }
     }
 
-    void setField(Component& c, const std::string& name, const json& v, const std::string& path, FileCtx& file,
+    void setField(Component& c, const std::string& name, const json& v, const JsonPath& path, FileCtx& file,
                   GameObject& g, bool overriding) {
         const FieldInfo* f = c.typeInfo().field(name);
         if (!f) fail(file, path, "unknown field \"" + name + "\" of " + c.typeInfo().name());
@@ -281,14 +322,14 @@ public:
 
     // ---- values ----
 
-    static float num(const json& v, const std::string& path, const FileCtx& file) {
+    static float num(const json& v, const JsonPath& path, const FileCtx& file) {
         if (!v.is_number()) fail(file, path, "expected a number, found " + describeJson(v));
         double d = v.get<double>();
         if (!std::isfinite(d)) fail(file, path, "expected a finite number");
         return static_cast<float>(d);
     }
 
-    static std::int64_t integer(const json& v, const std::string& path, const FileCtx& file, std::int64_t lo, std::int64_t hi) {
+    static std::int64_t integer(const json& v, const JsonPath& path, const FileCtx& file, std::int64_t lo, std::int64_t hi) {
         std::int64_t x = 0;
         if (v.is_number_integer()) {
             x = v.get<std::int64_t>();
@@ -308,7 +349,7 @@ public:
         return x;
     }
 
-    static void readVec3(Vec3& out, const json& v, const std::string& path, const FileCtx& file, float defaultZ = 0) {
+    static void readVec3(Vec3& out, const json& v, const JsonPath& path, const FileCtx& file, float defaultZ = 0) {
         if (v.is_array()) {
             if (v.size() != 2 && v.size() != 3) fail(file, path, "expected [x, y] or [x, y, z]");
             out = {num(v[0], child(path, 0), file), num(v[1], child(path, 1), file),
@@ -330,7 +371,7 @@ public:
     }
 
     // Reads an object of numbers into the named slots; a key not among them fails, listing `keys`.
-    static void readNamedFloats(const json& v, const std::string& path, const FileCtx& file,
+    static void readNamedFloats(const json& v, const JsonPath& path, const FileCtx& file,
                                 std::initializer_list<std::pair<std::string_view, float*>> slots, const char* keys) {
         for (auto it = v.begin(); it != v.end(); ++it) {
             const std::string& k = it.key();
@@ -341,12 +382,12 @@ public:
         }
     }
 
-    static Quat nonZeroRotation(const Quat& q, const std::string& path, const FileCtx& file) {
+    static Quat nonZeroRotation(const Quat& q, const JsonPath& path, const FileCtx& file) {
         if (Quat::dot(q, q) < 1e-12f) fail(file, path, "a rotation quaternion cannot be zero");
         return q.normalized();
     }
 
-    static void readQuat(Quat& out, const json& v, const std::string& path, const FileCtx& file) {
+    static void readQuat(Quat& out, const json& v, const JsonPath& path, const FileCtx& file) {
         if (v.is_number()) {  // a 2D rotation: degrees about z
             out = Quat::euler(0, 0, num(v, path, file));
             return;
@@ -376,7 +417,7 @@ public:
         fail(file, path, "expected Euler degrees [x, y, z], a quaternion [x, y, z, w] or a z angle");
     }
 
-    static void readColor(Color& out, const json& v, const std::string& path, const FileCtx& file) {
+    static void readColor(Color& out, const json& v, const JsonPath& path, const FileCtx& file) {
         if (v.is_string()) {
             std::string s = v.get<std::string>();
             auto hex = [&](std::size_t i) -> int {
@@ -409,7 +450,7 @@ public:
         fail(file, path, "expected a colour: [r, g, b, a], {\"r\": …} or \"#RRGGBB\"");
     }
 
-    void readRef(const ValueType& t, void* p, const json& v, const std::string& path, const ValueCtx& ctx) {
+    void readRef(const ValueType& t, void* p, const json& v, const JsonPath& path, const ValueCtx& ctx) {
         if (v.is_null()) {
             t.refSet(p, nullptr);
             return;
@@ -423,14 +464,14 @@ public:
         refs_.push_back(std::move(r));
     }
 
-    PendingRef refFromJson(const json& v, const std::string& path, const ValueCtx& ctx) {
+    PendingRef refFromJson(const json& v, const JsonPath& path, const ValueCtx& ctx) {
         if (!v.is_object()) fail(*ctx.file, path, "expected a reference {\"ref\": \"path\"} or null, found " + describeJson(v));
         PendingRef r;
         r.comp = ctx.comp;
         r.field = ctx.field;
         r.context = ctx.context;
         r.file = ctx.file;
-        r.path = path;
+        r.path = path.str();
         bool hasRef = false;
         for (auto it = v.begin(); it != v.end(); ++it) {
             if (it.key() == "ref") {
@@ -451,13 +492,13 @@ public:
         return r;
     }
 
-    void readCallList(CallList& list, const json& v, const std::string& path, const ValueCtx& ctx) {
+    void readCallList(CallList& list, const json& v, const JsonPath& path, const ValueCtx& ctx) {
         if (!v.is_array()) fail(*ctx.file, path, "expected an array of calls");
         list.clearEntries();
         list.entries().resize(v.size());  // sized once: pending references point into it
         for (std::size_t i = 0; i < v.size(); ++i) {
             const json& e = v[i];
-            std::string p = child(path, i);
+            JsonPath p = child(path, i);
             CallEntry& entry = list.entries()[i];
             if (!e.is_object()) fail(*ctx.file, p, "expected a call {\"target\": …, \"method\": …}");
             const json* target = nullptr;
@@ -465,7 +506,7 @@ public:
             for (auto it = e.begin(); it != e.end(); ++it) {
                 const std::string& k = it.key();
                 const json& x = it.value();
-                std::string kp = child(p, k);
+                JsonPath kp = child(p, k);
                 if (k == "target") {
                     target = &x;
                 } else if (k == "method") {
@@ -489,8 +530,8 @@ public:
         }
     }
 
-    void readCallArg(CallEntry& entry, const json& x, const std::string& path, const ValueCtx& ctx) {
-        auto asInt = [&](const json& j, const std::string& p) {
+    void readCallArg(CallEntry& entry, const json& x, const JsonPath& path, const ValueCtx& ctx) {
+        auto asInt = [&](const json& j, const JsonPath& p) {
             entry.argKind = ArgKind::Int;
             entry.intArg = static_cast<std::int32_t>(integer(j, p, *ctx.file, INT32_MIN, INT32_MAX));
         };
@@ -525,7 +566,7 @@ public:
         }
     }
 
-    void readValue(const ValueType& t, void* p, const json& v, const std::string& path, const ValueCtx& ctx) {
+    void readValue(const ValueType& t, void* p, const json& v, const JsonPath& path, const ValueCtx& ctx) {
         const FileCtx& file = *ctx.file;
         switch (t.kind) {
             case ValueKind::Bool:
@@ -575,7 +616,8 @@ public:
                 }
                 std::string names;
                 for (auto& e : t.enumValues) names += (names.empty() ? "" : ", ") + e.first;
-                fail(file, path, "expected one of " + names + " (" + t.name + "), found " + v.dump());
+                fail(file, path, "expected one of " + names + " (" + t.name + "), found " +
+                                     (v.is_structured() ? describeJson(v) : v.dump()));
             }
             case ValueKind::List: {
                 if (!v.is_array()) fail(file, path, "expected an array, found " + describeJson(v));
@@ -609,7 +651,7 @@ public:
 
     // ---- prefabs and references ----
 
-    const json& loadPrefab(const std::string& prefabPath, const FileCtx& file, const std::string& path) {
+    const json& loadPrefab(const std::string& prefabPath, const FileCtx& file, const JsonPath& path) {
         auto it = prefabCache_.find(prefabPath);
         if (it != prefabCache_.end()) return it->second;
         auto text = Resources::readText(prefabPath);
@@ -703,6 +745,9 @@ public:
     }
 
     SceneData& scene_;
+    int depth_ = 0;               // objects being built around the current one
+    std::size_t objects_ = 0;     // made by this load, prefab contents included
+    std::size_t placements_ = 0;  // prefab placements expanded by this load
     std::deque<FileCtx> files_;
     std::vector<PendingRef> refs_;
     std::vector<std::string> prefabStack_;
@@ -725,9 +770,10 @@ std::optional<BuiltScene> buildScene(std::string_view text, const std::string& s
         json doc = parseDocument(text, file);
         Builder b(*out.scene);
         FileCtx& f = b.addFile(file, false);
-        if (!doc.is_object()) Builder::fail(f, "", "expected an object with \"objects\"");
+        const JsonPath root;
+        if (!doc.is_object()) Builder::fail(f, root, "expected an object with \"objects\"");
         for (auto it = doc.begin(); it != doc.end(); ++it) {
-            std::string p = child("", it.key());
+            JsonPath p = child(root, it.key());
             if (it.key() == "objects") {
                 if (!it.value().is_array()) Builder::fail(f, p, "expected an array of objects");
                 for (std::size_t i = 0; i < it.value().size(); ++i)
@@ -765,7 +811,7 @@ GameObject* buildPrefab(std::string_view text, const std::string& file, std::uni
         FileCtx& f = b.addFile(file, true);
         if (auto n = doc.is_object() ? doc.find("name") : doc.end(); doc.is_object() && n != doc.end() && n->is_string())
             f.rootName = n->get<std::string>();
-        GameObject* root = b.buildNode(doc, "", f, nullptr);
+        GameObject* root = b.buildNode(doc, JsonPath(), f, nullptr);
         f.root = root;
         b.resolveAll();
         return root;

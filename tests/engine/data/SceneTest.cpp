@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "engine/base/Log.h"
 #include "engine/base/Paths.h"
 #include "engine/core/Core.h"
+#include "engine/data/SceneBuilder.h"
 #include "engine/data/SceneManager.h"
+#include "tests/support/TestSupport.h"
 
 using namespace eng;
 
@@ -426,4 +430,79 @@ TEST_F(SceneTest, ResourcePathsCannotLeaveTheAssetsFolder) {
     auto r = SceneManager::loadSceneFromJson(R"({"objects": [{"prefab": "../../CMakeLists.txt"}]})");
     EXPECT_FALSE(r);
     EXPECT_NE(r.error.find("not found"), std::string::npos);
+}
+
+namespace {
+
+// `levels` objects each holding the next as its only child.
+std::string nestedScene(int levels) {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) {
+        open += R"({"children": [)";
+        close += "]}";
+    }
+    std::string inner = levels > 0 ? open.substr(0, open.size() - 14) + "{}" + close.substr(2) : "{}";
+    return R"({"objects": [)" + inner + "]}";
+}
+
+std::string repeatPath(const std::string& step, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += step;
+    return out;
+}
+
+void writeText(const std::filesystem::path& p, const std::string& text) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+}  // namespace
+
+TEST_F(SceneTest, DeepOrFannedOutDataFailsAtItsCapNamingFileAndPathAndKeepsTheOldScene) {
+    ASSERT_TRUE(SceneManager::loadSceneNow("Menu"));
+    auto dir = basekeep_test::makeTempDir("scene_caps");
+    // 23 prefab files of two placements of the next: 2^23 placements if nothing stopped them.
+    for (int i = 0; i < 23; ++i) {
+        std::string next = "prefabs/fan" + std::to_string(i + 1) + ".json";
+        writeText(dir / "prefabs" / ("fan" + std::to_string(i) + ".json"),
+                  i == 22 ? "{}" : R"({"children": [{"prefab": ")" + next + R"("}, {"prefab": ")" + next + R"("}]})");
+    }
+    // A prefab of 1000 objects, placed 101 times: more objects than one load may make.
+    std::string wide = R"({"children": [{})";
+    for (int i = 1; i < 1000; ++i) wide += ",{}";
+    writeText(dir / "prefabs/wide.json", wide + "]}");
+    std::string placeWide = R"({"objects": [{"prefab": "prefabs/wide.json"})";
+    for (std::size_t i = 1; i <= SceneLimits::maxObjects / 1000; ++i) placeWide += R"(,{"prefab": "prefabs/wide.json"})";
+    placeWide += "]}";
+    Paths::setAssetsRoot(dir.string());
+
+    const std::string deepPath = "/objects/0" + repeatPath("/children/0", SceneLimits::maxDepth);
+    std::string deepArray = repeatPath("[", 100000) + repeatPath("]", 100000);
+    struct Case {
+        std::string what, json, error;
+    } cases[] = {
+        {"10,000 deep", nestedScene(10000),
+         "t.json: " + deepPath + ": objects nested deeper than 256 levels"},
+        {"one past the depth cap", nestedScene(SceneLimits::maxDepth + 1), "t.json: " + deepPath + ": objects nested"},
+        {"deep JSON in a field", R"({"objects": [{"components": [{"type": "Stats", "kind": )" + deepArray + "}]}]}",
+         "t.json: /objects/0/components/0/kind: expected one of Zombie, Wolf (Kind), found an array"},
+        {"fanned-out prefabs", R"({"objects": [{"prefab": "prefabs/fan0.json"}]})",
+         "/prefab: more than 10000 prefab placements in one load"},
+        {"too many objects", placeWide, "prefabs/wide.json: /children/"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log::clear();
+        auto r = SceneManager::loadSceneFromJson(c.json, "T", "t.json");
+        EXPECT_FALSE(r);
+        EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error.substr(0, 300);
+        EXPECT_EQ(SceneManager::activeSceneName(), "Menu");
+        EXPECT_NE(GameObject::find("Title"), nullptr);
+    }
+    auto r = SceneManager::loadSceneFromJson(placeWide, "T", "t.json");
+    EXPECT_NE(r.error.find("more than 100000 objects in one load"), std::string::npos) << r.error.substr(0, 300);
+    // At run time the same caps hold; data exactly at the depth cap loads.
+    EXPECT_EQ(SceneManager::instantiatePrefab("prefabs/fan0.json"), nullptr);
+    EXPECT_TRUE(Log::containsPart("prefabs/fan"));
+    EXPECT_TRUE(SceneManager::loadSceneFromJson(nestedScene(SceneLimits::maxDepth), "T", "t.json"));
 }
