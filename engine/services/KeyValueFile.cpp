@@ -309,7 +309,7 @@ bool KeyValueFile::saveLocked() {
     ensureLoaded();
     const fs::path file = filePathLocked();
     if (!saveBlock_.empty()) {
-        Log::error(label_ + ": save refused: " + saveBlock_);
+        SaveStatus::reportFailure(label_, "save refused: " + saveBlock_);
         return false;
     }
     std::string error;
