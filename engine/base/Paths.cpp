@@ -161,16 +161,20 @@ std::optional<fs::path> Resources::resolve(std::string_view relative) {
     }
     const fs::path& root = Paths::assetsRoot();
     fs::path full = root / *norm;
-    std::error_code ec;
-    // A link inside assets/ must not lead out of it.
-    fs::path canonRoot = fs::weakly_canonical(root, ec);
-    fs::path canonFull = fs::weakly_canonical(full, ec);
-    if (!ec) {
-        auto r = canonRoot.native(), f = canonFull.native();
-        if (f.compare(0, r.size(), r) != 0 || (f.size() > r.size() && f[r.size()] != '/')) {
-            Log::warning("resource path refused: \"" + std::string(relative) + "\"");
-            return std::nullopt;
-        }
+    std::error_code rootEc, fullEc;
+    // A link inside assets/ must not lead out of it. When the real path cannot be worked out (a
+    // link loop, a folder that cannot be searched) the check fails closed: the path is refused.
+    fs::path canonRoot = fs::weakly_canonical(root, rootEc);
+    fs::path canonFull = fs::weakly_canonical(full, fullEc);
+    if (rootEc || fullEc) {
+        Log::warning("resource path refused: \"" + std::string(relative) + "\": its real path cannot be resolved (" +
+                     (rootEc ? rootEc : fullEc).message() + ")");
+        return std::nullopt;
+    }
+    auto r = canonRoot.native(), f = canonFull.native();
+    if (f.compare(0, r.size(), r) != 0 || (f.size() > r.size() && f[r.size()] != '/')) {
+        Log::warning("resource path refused: \"" + std::string(relative) + "\"");
+        return std::nullopt;
     }
     return full;
 }
@@ -196,10 +200,17 @@ std::optional<fs::path> Resources::find(std::string_view relative, const std::ve
     return std::nullopt;
 }
 
+// Only a regular file (a link to one included) is a readable resource: a folder opens, and then
+// reads as an empty text.
+static bool isReadableFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
 std::optional<std::vector<unsigned char>> Resources::readBytes(std::string_view relative) {
     if (auto m = mountFor(relative)) return m->read(*normalise(relative));
     auto full = resolve(relative);
-    if (!full) return std::nullopt;
+    if (!full || !isReadableFile(*full)) return std::nullopt;
     std::ifstream in(*full, std::ios::binary);
     if (!in) return std::nullopt;
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -212,7 +223,7 @@ std::optional<std::string> Resources::readText(std::string_view relative) {
         return std::string(bytes->begin(), bytes->end());
     }
     auto full = resolve(relative);
-    if (!full) return std::nullopt;
+    if (!full || !isReadableFile(*full)) return std::nullopt;
     std::ifstream in(*full, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream ss;

@@ -131,6 +131,17 @@ TEST(Resources, ReadsInsideRootAndRefusesLinksOut) {
     EXPECT_FALSE(Resources::readText("../outside/secret.txt"));
     EXPECT_TRUE(Resources::find("texts/a", {".ogg", ".txt"}));
     EXPECT_FALSE(Resources::exists("texts/missing.txt"));
+    // A folder is not a readable file.
+    EXPECT_FALSE(Resources::readText("texts"));
+    EXPECT_FALSE(Resources::readBytes("texts"));
+    EXPECT_FALSE(Resources::exists("texts"));
+    // A path whose real path cannot be resolved (a link loop) is refused, not let through.
+    fs::create_symlink("loopB", root / "assets" / "loopA");
+    fs::create_symlink("loopA", root / "assets" / "loopB");
+    Log::clear();
+    EXPECT_FALSE(Resources::resolve("loopA/secret.txt"));
+    EXPECT_TRUE(Log::containsPart("cannot be resolved"));
+    EXPECT_FALSE(Resources::readText("loopA"));
     Paths::setAssetsRoot({});
     fs::remove_all(root);
 }
