@@ -24,6 +24,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/SortingLayers.h"
 #include "engine/services/SettingsStore.h"
+#include "engine/ui/Platform.h"
 #include "engine/ui/TextInput.h"
 #include "engine/ui/UiSystem.h"
 
@@ -231,13 +232,14 @@ RuntimePlatform Application::platform() {
 
 void Application::openURL(std::string_view url) {
     g_urls.emplace_back(url);
-    Log::info("open URL: " + std::string(url));
-    if (g_headless || url.empty()) return;
-    // Only web pages: a scene must not start arbitrary programs through a file or custom scheme.
-    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
-        Log::warning("not opening \"" + std::string(url) + "\": only http and https pages open");
+    // Only web pages, checked as strictly as openUrl does (scheme in any case, a host, no spaces or
+    // control characters): a scene must not start programs through a file or custom scheme.
+    if (const char* why = webUrlRefusal(url)) {
+        Log::warning(std::string("open URL refused (") + why + "): " + urlForLog(url));
         return;
     }
+    Log::info("open URL: " + urlForLog(url));
+    if (g_headless) return;
     if (SDL_OpenURL(std::string(url).c_str()) != 0) Log::warning(std::string("cannot open the page: ") + SDL_GetError());
 }
 

@@ -28,8 +28,9 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
     return true;
 }
 
-// Why the URL is refused, or null when it is acceptable.
-const char* refusal(std::string_view url) {
+}  // namespace
+
+const char* webUrlRefusal(std::string_view url) {
     if (url.empty()) return "empty";
     if (url.size() > kMaxUrl) return "too long";
     for (unsigned char c : url)
@@ -42,19 +43,16 @@ const char* refusal(std::string_view url) {
     return nullptr;
 }
 
-// A printable, bounded copy for the log.
-std::string forLog(std::string_view url) {
+std::string urlForLog(std::string_view url) {
     std::string out;
     for (unsigned char c : url.substr(0, 200)) out += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
     if (url.size() > 200) out += "...";
     return out;
 }
 
-}  // namespace
-
 bool openUrl(std::string_view url) {
-    if (const char* why = refusal(url)) {
-        Log::warning(std::string("openUrl refused (") + why + "): " + forLog(url));
+    if (const char* why = webUrlRefusal(url)) {
+        Log::warning(std::string("openUrl refused (") + why + "): " + urlForLog(url));
         return false;
     }
     const char* env = std::getenv("BASEKEEP_URL_OPENER");
@@ -73,7 +71,7 @@ bool openUrl(std::string_view url) {
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }).detach();
-    Log::info("openUrl: " + forLog(url));
+    Log::info("openUrl: " + urlForLog(url));
     return true;
 }
 

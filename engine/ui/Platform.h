@@ -1,5 +1,6 @@
 #pragma once
 // What the game asks of the platform it runs on.
+#include <string>
 #include <string_view>
 
 namespace eng {
@@ -10,6 +11,12 @@ namespace eng {
 // the program named by BASEKEEP_URL_OPENER — directly with the URL as its one argument (never
 // through a shell), without waiting for it. True when the opener was started.
 bool openUrl(std::string_view url);
+
+// The check openUrl applies: why `url` may not be opened as a web page, or null when it may.
+// Every opener of web pages (Application::openURL too) uses it.
+const char* webUrlRefusal(std::string_view url);
+// A printable copy of a URL for a log line: control characters as '?', at most 200 bytes.
+std::string urlForLog(std::string_view url);
 
 // The kind of player this build is, in the names the game's code compares against:
 // "LinuxPlayer", "WindowsPlayer", "OSXPlayer" or "Android" (by the platform compiled for).

@@ -16,6 +16,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Image.h"
 #include "engine/services/SettingsStore.h"
+#include "engine/ui/Platform.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -312,4 +313,27 @@ TEST(App, ADataFolderThatCannotKeepProgressIsSaidAtStartAndFailsTheExit) {
     eng::SettingsStore::resetForTests({});
     eng::Paths::setAssetsRoot(BASEKEEP_SOURCE_ASSETS);
     eng::Paths::setDataDir({});
+}
+
+TEST(App, OpenUrlRefusesWhatThePageOpenerRefuses) {
+    // Never a valid address here: outside a started headless app it would reach the desktop.
+    const std::string refused[] = {
+        "",
+        "file:///etc/passwd",
+        "javascript:alert(1)",
+        "https:///path",
+        "http://",
+        "https://example.com/\nsecond line",
+        "https://exa mple.com/",
+        std::string("https://example.com/\0x", 22),
+        "https://x.com/" + std::string(9000, 'a'),
+    };
+    for (const auto& url : refused) {
+        SCOPED_TRACE(urlForLog(url));
+        Log::clear();
+        Application::openURL(url);
+        EXPECT_TRUE(Log::containsPart("open URL refused"));
+        EXPECT_FALSE(Log::containsPart("open URL: "));
+    }
+    EXPECT_EQ(webUrlRefusal("HTTPS://example.com/apps"), nullptr) << "the scheme in any case";
 }
