@@ -16,6 +16,23 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+// Every backslash-n pair becomes a line feed, in one pass (replacing in place moved the rest of
+// the line each time: a long line with many pairs took seconds). A line feed never forms a new
+// pair, so this is the same as replacing the first pair until none is left.
+std::string unescapeLineBreaks(std::string_view v) {
+    std::string out;
+    out.reserve(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '\\' && i + 1 < v.size() && v[i + 1] == 'n') {
+            out += '\n';
+            ++i;
+        } else {
+            out += v[i];
+        }
+    }
+    return out;
+}
+
 std::optional<std::string> readLanguageText(const std::string& path) {
     auto full = eng::Resources::find(path, {"", ".txt"});
     if (!full) return std::nullopt;
@@ -39,9 +56,7 @@ Localization::Table Localization::parse(std::string_view text, std::string_view 
         std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) continue;
         std::string key(trim(line.substr(0, eq)));
-        std::string value(trim(line.substr(eq + 1)));
-        for (std::size_t at = value.find("\\n"); at != std::string::npos; at = value.find("\\n", at + 1))
-            value.replace(at, 2, "\n");
+        std::string value = unescapeLineBreaks(trim(line.substr(eq + 1)));
         auto [it, inserted] = table.try_emplace(key, value);
         if (!inserted) {
             eng::Log::warning("Localization: key \"" + key + "\" appears twice in " + std::string(source) +

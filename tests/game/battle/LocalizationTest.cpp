@@ -46,6 +46,20 @@ TEST(LocalizationFormat, LinesParseIntoKeysAndValues) {
     EXPECT_EQ(t.size(), 7u) << "lines without '=' add nothing";
 }
 
+TEST(LocalizationFormat, ALongLineOfEscapesIsReplacedInOnePass) {
+    // 8 MB of pairs on one line: replacing pair by pair in place took minutes (seconds per MB).
+    std::string line = "long = ";
+    std::string expected;
+    for (int i = 0; i < 2000000; ++i) {
+        line += "ab\\n";
+        expected += "ab\n";
+    }
+    line += "end\\\\n\\";  // a backslash before a pair, and a lone one at the end
+    expected += "end\\\n\\";
+    Localization::Table t = Localization::parse(line);
+    EXPECT_TRUE(t.at("long") == expected);
+}
+
 TEST(LocalizationFormat, RepeatedKeyKeepsTheLaterLineWithAWarning) {
     eng::Log::clear();
     Localization::Table t = Localization::parse("a = 1\nb = 2\na = 3\n", "texts/X");
