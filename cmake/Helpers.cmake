@@ -1,9 +1,12 @@
+# The source tree's root, also when this project is a sub-project (the fuzz build adds it).
+get_filename_component(BASEKEEP_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+
 # basekeep_library(NAME DIR [DEPS ...]): a static library of every .cpp under DIR (not recursing
 # into sub-folders that have their own CMakeLists.txt is the caller's business).
 function(basekeep_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${BASEKEEP_ROOT})
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE basekeep_warnings ${A_PRIVATE_DEPS})
 endfunction()
 
@@ -13,7 +16,7 @@ function(basekeep_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} basekeep_test_support GTest::gtest GTest::gmock basekeep_warnings)
   target_compile_definitions(${name} PRIVATE
-    BASEKEEP_SOURCE_DIR="${CMAKE_SOURCE_DIR}" BASEKEEP_SOURCE_ASSETS="${BASEKEEP_SOURCE_ASSETS}")
+    BASEKEEP_SOURCE_DIR="${BASEKEEP_ROOT}" BASEKEEP_SOURCE_ASSETS="${BASEKEEP_SOURCE_ASSETS}")
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
@@ -37,7 +40,7 @@ function(basekeep_area name)
     basekeep_library(${name} SOURCES ${srcs} DEPS ${A_DEPS} PRIVATE_DEPS ${A_PRIVATE_DEPS})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_include_directories(${name} INTERFACE ${BASEKEEP_ROOT})
     target_link_libraries(${name} INTERFACE ${A_DEPS})
   endif()
 endfunction()

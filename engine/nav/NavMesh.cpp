@@ -266,7 +266,9 @@ std::unique_ptr<NavMesh> NavMesh::fromJson(std::string_view text, std::string* e
                 {"cellSize", &settings.cellSize},         {"cellHeight", &settings.cellHeight},
                 {"minRegionArea", &settings.minRegionArea}, {"maxEdgeLength", &settings.maxEdgeLength},
                 {"maxSimplificationError", &settings.maxSimplificationError}};
-            for (auto& [key, value] : it->items()) {
+            for (auto& item : it->items()) {
+                const std::string& key = item.key();  // a plain name: lambdas cannot capture a binding in clang 14
+                const json& value = item.value();
                 auto f = std::find_if(std::begin(fields), std::end(fields), [&](auto& p) { return key == p.first; });
                 if (f == std::end(fields)) throw std::runtime_error("unknown setting " + key);
                 *f->second = num(value, f->first);
