@@ -186,6 +186,7 @@ std::shared_ptr<AudioClip> AudioClip::load(std::string_view name) {
     }
     std::filesystem::path file = *Resources::resolve(*path);
     auto clip = std::make_shared<AudioClip>(file.stem().string(), file, *info, *path);
+    if (Resources::mountFor(*path)) clip->setBytes(std::make_shared<const std::vector<unsigned char>>(std::move(*bytes)));
     c.clips.emplace(*path, clip);
     c.byName.emplace(*norm, clip);
     return clip;

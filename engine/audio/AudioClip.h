@@ -6,12 +6,15 @@
 // Names: "hit", "hit.wav", "sound/hit" and "sound\\hit" all mean assets/sound/hit(.wav|.ogg).
 // A name that leaves assets/sound ("../scenes/Boot", "sound/../x", an absolute path) is refused
 // with a warning; a missing or unreadable file logs a warning (once per name) and gives nothing.
+// A clip found in a loaded content bundle (a Resources mount) keeps its bytes, which the device
+// decodes from memory; a loose file is decoded from its path.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng {
 
@@ -46,12 +49,16 @@ public:
     int frequency() const { return info_.frequency; }
     int channels() const { return info_.channels; }
     std::int64_t samples() const { return info_.samples; }
+    // The file's bytes when the clip came from a bundle (no file on disk); null otherwise.
+    const std::shared_ptr<const std::vector<unsigned char>>& bytes() const { return bytes_; }
+    void setBytes(std::shared_ptr<const std::vector<unsigned char>> b) { bytes_ = std::move(b); }
 
 private:
     std::string name_;
     std::filesystem::path file_;
     AudioInfo info_;
     std::string assetPath_;
+    std::shared_ptr<const std::vector<unsigned char>> bytes_;
 };
 
 using AudioClipPtr = std::shared_ptr<AudioClip>;

@@ -105,7 +105,11 @@ const AudioDevice::Slot* AudioDevice::find(Voice v) const { return const_cast<Au
 void* AudioDevice::chunkFor(const AudioClip& clip) {
     for (auto& [c, chunk] : chunks_)
         if (c == &clip) return chunk;
-    Mix_Chunk* chunk = Mix_LoadWAV(clip.file().string().c_str());
+    Mix_Chunk* chunk = nullptr;
+    if (const auto& bytes = clip.bytes())  // from a content bundle: decoded from memory
+        chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
+    else
+        chunk = Mix_LoadWAV(clip.file().string().c_str());
     if (!chunk) {
         Log::warning("audio clip \"" + clip.name() + "\": cannot decode: " + Mix_GetError());
         return nullptr;

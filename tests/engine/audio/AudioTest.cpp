@@ -10,6 +10,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/base/Log.h"
 #include "engine/base/Paths.h"
+#include "engine/data/AssetBundle.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -222,4 +223,25 @@ TEST_F(AudioAssets, MutedVoicesPlayForTheClipLengthOverPitch) {
     EXPECT_FALSE(dev.isPlaying(stopped));
     EXPECT_FALSE(dev.isPlaying(0));
     EXPECT_EQ(dev.play(nullptr, {}), 0u);
+}
+
+TEST_F(AudioAssets, AClipInALoadedBundleKeepsItsBytesAndALooseOneItsPath) {
+    Bytes voice = makeWav({.rate = 8000, .frames = 8000});  // 1 s
+    std::string error;
+    ASSERT_TRUE(writeBundle(root_ / "voices.bundle", {}, {{"sound/voice/hello.wav", voice}}, error)) << error;
+    auto bundle = AssetBundle::openFile(root_ / "voices.bundle", error);
+    ASSERT_TRUE(bundle) << error;
+    bundle->setIdentity("voices", "00000000000000000000000000000001");
+    EXPECT_FALSE(AudioClip::load("voice/hello"));
+    AudioClip::clearCache();
+    AssetBundles::add(bundle);
+    auto hello = AudioClip::load("voice/hello");
+    ASSERT_TRUE(hello);
+    EXPECT_FLOAT_EQ(hello->length(), 1.0f);
+    ASSERT_TRUE(hello->bytes());
+    EXPECT_EQ(*hello->bytes(), voice);
+    auto beep = AudioClip::load("beep");
+    ASSERT_TRUE(beep);
+    EXPECT_FALSE(beep->bytes()) << "a loose file is decoded from its path";
+    AssetBundles::unloadAll();
 }
