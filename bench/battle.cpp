@@ -9,6 +9,21 @@
 // Reported: the mean cost of one frame as a fraction of a 16.7 ms frame (counter "frame_share";
 // goal: under 0.1), in milliseconds, the units alive and the kills and hero losses per frame. The
 // benchmark's own Time column includes the untimed replacements; read frame_share.
+//
+// BM_BattleFrameDrawnAtItsBusiest: the same battle with drawing, as a machine without a GPU shows
+// it: a headless 1280x720 device with SDL's software renderer, the world's sprites and the HUD drawn
+// every frame and presented. Timed per frame: Engine::runFrame with its Render stage (sprites and
+// HUD) and present, mirrored sprites through the device's default path ("frame_ms", "frame_share").
+// Then, on the very same world state and untimed for the frame, the world and the HUD are drawn
+// again once per way of drawing mirrored and turned sprites, each timed alone ("draw_<way>_ms":
+// "default" = the device's choice on the software renderer (mirrors from a cached mirrored texture,
+// turned sprites as SDL_RenderGeometry triangles); "sdlcopyex" = SDL_RenderCopyEx for both, as
+// before; "geometry" = triangles for both; "plain" = every sprite drawn as a plain copy, neither
+// mirrored nor turned), so the ways are compared side by side on identical frames. The walking
+// units' sprites turn by a few degrees as they step (their animation), so most of the field is
+// turned rather than mirrored. "vs_plain" = the drawn frame / the same frame with every sprite a
+// plain copy (frame - draw_default + draw_plain); "sprites_mirrored" and "sprites_turned" count
+// the active sprites of each kind at the end.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,7 +35,12 @@
 #include "engine/core/Core.h"
 #include "engine/data/SceneManager.h"
 #include "engine/input/Input.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
+#include "engine/render/SortingLayers.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/services/SettingsStore.h"
 #include "engine/ui/Ui.h"
 #include "game/GameRegistry.h"
@@ -124,6 +144,78 @@ void BM_BattleFrameAtItsBusiest(benchmark::State& state) {
     Engine::reset();
 }
 BENCHMARK(BM_BattleFrameAtItsBusiest)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_BattleFrameDrawnAtItsBusiest(benchmark::State& state) {
+    GraphicsOptions o;
+    o.headless = true;
+    o.width = 1280;
+    o.height = 720;
+    std::unique_ptr<Graphics> g = Graphics::create(o);
+    if (!g) {
+        state.SkipWithError("no headless graphics device");
+        return;
+    }
+    SortingLayers::setLayers({"Background", "Default", "Foreground"});  // as assets/build.json has them
+    RenderSystem::install();
+    UiSystem::uninstall();
+    UiSystem::install();
+    if (!setUpBattle()) {
+        state.SkipWithError("the Game scene or its templates did not load");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    struct Path {
+        gfx::MirrorPath mirror;
+        gfx::TurnPath turn;
+        const char* name;
+        double seconds = 0;
+    };
+    Path paths[] = {{gfx::MirrorPath::Auto, gfx::TurnPath::Auto, "default"},
+                    {gfx::MirrorPath::RendererFlip, gfx::TurnPath::RendererTurn, "sdlcopyex"},
+                    {gfx::MirrorPath::Geometry, gfx::TurnPath::Geometry, "geometry"},
+                    {gfx::MirrorPath::Ignored, gfx::TurnPath::Ignored, "plain"}};
+    double seconds = 0;
+    std::size_t drawn = 0;
+    for (auto _ : state) {
+        topUp();
+        g->setMirrorPath(gfx::MirrorPath::Auto);
+        g->setTurnPath(gfx::TurnPath::Auto);
+        auto t0 = Clock::now();
+        Engine::runFrame(kFrame);
+        g->present();
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        drawn = RenderSystem::drawnLastFrame();
+        for (Path& p : paths) {
+            g->setMirrorPath(p.mirror);
+            g->setTurnPath(p.turn);
+            auto t1 = Clock::now();
+            RenderSystem::renderFrame(*g);  // the world, then the HUD (a render overlay)
+            g->present();
+            p.seconds += std::chrono::duration<double>(Clock::now() - t1).count();
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double frame = seconds / n;
+    state.counters["frame_share"] = frame / (1.0 / 60.0);
+    state.counters["frame_ms"] = frame * 1000;
+    for (const Path& p : paths) state.counters[std::string("draw_") + p.name + "_ms"] = p.seconds / n * 1000;
+    const double plain = frame - paths[0].seconds / n + paths[3].seconds / n;
+    state.counters["vs_plain"] = plain > 0 ? frame / plain : 0;
+    state.counters["sprites_drawn"] = static_cast<double>(drawn);
+    std::size_t mirrored = 0, turned = 0;
+    for (SpriteRenderer* r : findObjectsOfType<SpriteRenderer>()) {
+        if (!r->enabled() || !r->gameObject().activeInHierarchy()) continue;
+        if (r->flipX != (r->transform().lossyScale().x < 0)) ++mirrored;
+        if (r->transform().rotation().eulerAngles().z != 0) ++turned;
+    }
+    state.counters["sprites_mirrored"] = static_cast<double>(mirrored);
+    state.counters["sprites_turned"] = static_cast<double>(turned);
+    Time::setTimeScale(1);
+    Engine::reset();
+    UiSystem::uninstall();
+    RenderSystem::uninstall();
+}
+BENCHMARK(BM_BattleFrameDrawnAtItsBusiest)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

@@ -4,9 +4,12 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "engine/base/Log.h"
 #include "engine/render/SdlAccess.h"
@@ -149,11 +152,270 @@ void Graphics::clear(gfx::Color c) {
     SDL_RenderClear(ren(renderer_));
 }
 
+gfx::MirrorPath Graphics::mirrorPathInUse() const {
+    if (mirrorPath_ != gfx::MirrorPath::Auto) return mirrorPath_;
+    // A GPU flips for free; the software renderer builds a flipped surface for every such copy.
+    return software_ ? gfx::MirrorPath::CachedTexture : gfx::MirrorPath::RendererFlip;
+}
+
+gfx::TurnPath Graphics::turnPathInUse() const {
+    if (turnPath_ != gfx::TurnPath::Auto) return turnPath_;
+    // The software renderer's rotating copy builds, scales and turns a temporary surface per call
+    // (its triangles are not much cheaper); units wobble by a few degrees as they walk, so the same
+    // few turns of each sprite come back every frame.
+    return software_ ? gfx::TurnPath::CachedTexture : gfx::TurnPath::RendererTurn;
+}
+
+// The texture mirrored along x (flip 1), y (2) or both (3): a render-target copy made once, with
+// the same pixels, blend and scale mode. Null when the renderer cannot make one (the caller then
+// lets the renderer flip).
+const Texture* Graphics::mirrored(const Texture& texture, int flip) {
+    std::unique_ptr<Texture>& slot = texture.mirrors_[flip];
+    if (slot) return slot->handle_ ? slot.get() : nullptr;
+    SDL_Renderer* r = ren(renderer_);
+    SDL_Texture* src = TextureAccess::sdl(texture);
+    Uint32 format = 0;
+    int access = 0, w = 0, h = 0;
+    SDL_Texture* m = nullptr;
+    if (SDL_QueryTexture(src, &format, &access, &w, &h) == 0)
+        m = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* previous = SDL_GetRenderTarget(r);
+    if (!m || SDL_SetRenderTarget(r, m) != 0) {
+        Log::warning(std::string("cannot make a mirrored texture (") + SDL_GetError() + "); the renderer flips instead");
+        if (m) SDL_DestroyTexture(m);
+        slot = TextureAccess::wrap(nullptr, 0, 0, generation_);  // remembered: not tried again
+        return nullptr;
+    }
+    Uint8 cr = 255, cg = 255, cb = 255, ca = 255, dr = 0, dg = 0, db = 0, da = 0;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_ScaleMode scale = SDL_ScaleModeNearest;
+    SDL_GetTextureColorMod(src, &cr, &cg, &cb);
+    SDL_GetTextureAlphaMod(src, &ca);
+    SDL_GetTextureBlendMode(src, &blend);
+    SDL_GetTextureScaleMode(src, &scale);
+    SDL_GetRenderDrawColor(r, &dr, &dg, &db, &da);
+    SDL_SetTextureColorMod(src, 255, 255, 255);
+    SDL_SetTextureAlphaMod(src, 255);
+    SDL_SetTextureBlendMode(src, SDL_BLENDMODE_NONE);  // the pixels as they are, alpha included
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+    SDL_RenderClear(r);
+    SDL_RenderCopyEx(r, src, nullptr, nullptr, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_SetRenderTarget(r, previous);
+    SDL_SetRenderDrawColor(r, dr, dg, db, da);
+    SDL_SetTextureColorMod(src, cr, cg, cb);
+    SDL_SetTextureAlphaMod(src, ca);
+    SDL_SetTextureBlendMode(src, blend);
+    SDL_SetTextureBlendMode(m, blend);
+    SDL_SetTextureScaleMode(m, scale);
+    slot = TextureAccess::wrap(m, w, h, generation_);
+    return slot.get();
+}
+
+// The texture (or its source rectangle) smoothly scaled to w x h, made the way the software
+// renderer scales a copy into its temporary surface, so copying it unscaled gives the same pixels.
+// Null when there is nothing to gain (not the software renderer, sharp scaling, no scaling) or
+// the size is new: a size is cached on its second use in a row, so sizes that change every draw
+// (particles growing) do not churn the cache.
+const Texture* Graphics::scaledCopy(const Texture& texture, const int src[4], int w, int h) {
+    if (!software_ || !scaledCache_ || w <= 0 || h <= 0 || w > 2048 || h > 2048) return nullptr;
+    SDL_Texture* from = TextureAccess::sdl(texture);
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    if (SDL_GetTextureScaleMode(from, &mode) != 0 || mode == SDL_ScaleModeNearest) return nullptr;
+    const bool whole = src[2] <= 0 || src[3] <= 0;
+    const int sx = whole ? 0 : src[0], sy = whole ? 0 : src[1];
+    const int sw = whole ? texture.width() : src[2], sh = whole ? texture.height() : src[3];
+    if (sw == w && sh == h) return nullptr;
+    auto same = [&](const Texture::Scaled& e) {
+        return e.w == w && e.h == h && e.srcX == sx && e.srcY == sy && e.srcW == sw && e.srcH == sh;
+    };
+    for (Texture::Scaled& e : texture.scaled_)
+        if (same(e)) {
+            e.used = ++scaledUses_;
+            return e.texture && e.texture->handle_ ? e.texture.get() : nullptr;
+        }
+    Texture::Scaled& c = texture.candidate_;
+    if (!same(c)) {
+        c = {sx, sy, sw, sh, w, h, 0, nullptr};
+        return nullptr;
+    }
+    c = {};
+    SDL_Renderer* r = ren(renderer_);
+    Uint32 format = 0;
+    SDL_Texture* m = nullptr;
+    if (SDL_QueryTexture(from, &format, nullptr, nullptr, nullptr) == 0)
+        m = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* previous = SDL_GetRenderTarget(r);
+    if (m && SDL_SetRenderTarget(r, m) == 0) {
+        Uint8 cr = 255, cg = 255, cb = 255, ca = 255, dr = 0, dg = 0, db = 0, da = 0;
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        SDL_GetTextureColorMod(from, &cr, &cg, &cb);
+        SDL_GetTextureAlphaMod(from, &ca);
+        SDL_GetTextureBlendMode(from, &blend);
+        SDL_GetRenderDrawColor(r, &dr, &dg, &db, &da);
+        SDL_SetTextureColorMod(from, 255, 255, 255);
+        SDL_SetTextureAlphaMod(from, 255);
+        SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+        SDL_RenderClear(r);
+        const SDL_Rect part{sx, sy, sw, sh};
+        SDL_RenderCopy(r, from, whole ? nullptr : &part, nullptr);
+        SDL_SetRenderTarget(r, previous);
+        SDL_SetRenderDrawColor(r, dr, dg, db, da);
+        SDL_SetTextureColorMod(from, cr, cg, cb);
+        SDL_SetTextureAlphaMod(from, ca);
+        SDL_SetTextureBlendMode(from, blend);
+        SDL_SetTextureBlendMode(m, blend);
+        SDL_SetTextureScaleMode(m, mode);
+    } else if (m) {
+        SDL_DestroyTexture(m);
+        m = nullptr;
+    }
+    if (texture.scaled_.size() >= 4) {  // the least recently used size makes room
+        auto oldest = std::min_element(texture.scaled_.begin(), texture.scaled_.end(),
+                                       [](const Texture::Scaled& a, const Texture::Scaled& b) { return a.used < b.used; });
+        texture.scaled_.erase(oldest);
+    }
+    texture.scaled_.push_back({sx, sy, sw, sh, w, h, ++scaledUses_, TextureAccess::wrap(m, w, h, generation_)});
+    return m ? texture.scaled_.back().texture.get() : nullptr;
+}
+
+// A turned quad (x, y, w, h: its positive rectangle; flip: SDL's flags) from a copy turned to the
+// nearest quarter degree about its centre, placed so the centre lands where turning about the
+// pivot puts it, and copied plainly. False when it is not cached (yet): the caller draws it.
+bool Graphics::drawTurnedCopy(const Texture& texture, const gfx::Quad& q, float x, float y, float w, float h, int flip) {
+    const int iw = static_cast<int>(w), ih = static_cast<int>(h);
+    if (iw <= 0 || ih <= 0 || iw > 1024 || ih > 1024 || !std::isfinite(q.angle)) return false;
+    float turn = std::remainder(q.angle, 360.0f);
+    const int quarter = static_cast<int>(std::lround(turn * 4.0f));
+    const bool whole = !(q.srcW > 0 && q.srcH > 0);
+    Texture::Turned key{whole ? 0 : q.srcX, whole ? 0 : q.srcY, whole ? 0 : q.srcW, whole ? 0 : q.srcH, iw, ih, flip, quarter, 0, nullptr};
+    auto same = [&](const Texture::Turned& e) {
+        return e.w == key.w && e.h == key.h && e.flip == key.flip && e.quarterDegrees == key.quarterDegrees &&
+               e.srcX == key.srcX && e.srcY == key.srcY && e.srcW == key.srcW && e.srcH == key.srcH;
+    };
+    const Texture* made = nullptr;
+    for (Texture::Turned& e : texture.turned_)
+        if (same(e)) {
+            e.used = ++scaledUses_;
+            made = e.texture.get();
+            if (!made || !made->handle_) return false;
+            break;
+        }
+    SDL_Renderer* r = ren(renderer_);
+    const float rad = quarter * 0.25f * 0.017453292519943295f;
+    const float cs = std::cos(rad), sn = std::sin(rad);
+    if (!made) {
+        if (!same(texture.turnedCandidate_)) {
+            texture.turnedCandidate_ = std::move(key);
+            return false;
+        }
+        texture.turnedCandidate_ = {};
+        // The source at the drawn size (smoothly scaled once), then turned into a transparent copy.
+        const int part[4] = {key.srcX, key.srcY, key.srcW, key.srcH};
+        const Texture* sc = scaledCopy(texture, part, iw, ih);
+        if (!sc) sc = scaledCopy(texture, part, iw, ih);  // a new size: the second ask makes it
+        SDL_Texture* from = sc ? TextureAccess::sdl(*sc) : TextureAccess::sdl(texture);
+        const SDL_Rect partRect{key.srcX, key.srcY, key.srcW, key.srcH};
+        const SDL_Rect* fromPart = sc || whole ? nullptr : &partRect;
+        const int bw = static_cast<int>(std::ceil(std::fabs(iw * cs) + std::fabs(ih * sn))) + 2;
+        const int bh = static_cast<int>(std::ceil(std::fabs(iw * sn) + std::fabs(ih * cs))) + 2;
+        Uint32 format = 0;
+        SDL_Texture* m = nullptr;
+        if (SDL_QueryTexture(from, &format, nullptr, nullptr, nullptr) == 0)
+            m = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, bw, bh);
+        SDL_Texture* previous = SDL_GetRenderTarget(r);
+        if (m && SDL_SetRenderTarget(r, m) == 0) {
+            Uint8 cr = 255, cg = 255, cb = 255, ca = 255, dr = 0, dg = 0, db = 0, da = 0;
+            SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+            SDL_GetTextureColorMod(from, &cr, &cg, &cb);
+            SDL_GetTextureAlphaMod(from, &ca);
+            SDL_GetTextureBlendMode(from, &blend);
+            SDL_GetRenderDrawColor(r, &dr, &dg, &db, &da);
+            SDL_SetTextureColorMod(from, 255, 255, 255);
+            SDL_SetTextureAlphaMod(from, 255);
+            SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+            SDL_RenderClear(r);
+            const SDL_Rect inside{(bw - iw) / 2, (bh - ih) / 2, iw, ih};
+            SDL_RenderCopyEx(r, from, fromPart, &inside, quarter * 0.25, nullptr, static_cast<SDL_RendererFlip>(flip));
+            SDL_SetRenderTarget(r, previous);
+            SDL_SetRenderDrawColor(r, dr, dg, db, da);
+            SDL_SetTextureColorMod(from, cr, cg, cb);
+            SDL_SetTextureAlphaMod(from, ca);
+            SDL_SetTextureBlendMode(from, blend);
+            SDL_SetTextureBlendMode(m, blend);
+        } else if (m) {
+            SDL_DestroyTexture(m);
+            m = nullptr;
+        }
+        if (texture.turned_.size() >= 32) {
+            auto oldest = std::min_element(texture.turned_.begin(), texture.turned_.end(),
+                                           [](const Texture::Turned& a, const Texture::Turned& b) { return a.used < b.used; });
+            texture.turned_.erase(oldest);
+        }
+        key.used = ++scaledUses_;
+        key.texture = TextureAccess::wrap(m, bw, bh, generation_);
+        texture.turned_.push_back(std::move(key));
+        made = texture.turned_.back().texture.get();
+        if (!m) return false;
+    }
+    // Where the rectangle's centre goes when the quad turns about its pivot.
+    const float px = q.x + q.pivotX, py = q.y + q.pivotY;
+    const float dx = x + w * 0.5f - px, dy = y + h * 0.5f - py;
+    const float cx = px + dx * cs - dy * sn, cy = py + dx * sn + dy * cs;
+    const SDL_Rect inside{(made->width() - iw) / 2, (made->height() - ih) / 2, iw, ih};
+    SDL_Texture* mt = TextureAccess::sdl(*made);
+    SDL_SetTextureColorMod(mt, q.tint.r, q.tint.g, q.tint.b);
+    SDL_SetTextureAlphaMod(mt, q.tint.a);
+    const SDL_FRect at{std::floor(cx - inside.x - iw * 0.5f + 0.5f), std::floor(cy - inside.y - ih * 0.5f + 0.5f),
+                       static_cast<float>(made->width()), static_cast<float>(made->height())};
+    return SDL_RenderCopyF(r, mt, nullptr, &at) == 0;
+}
+
+// The quad as two triangles; mirroring swaps the texture coordinates, so the renderer never flips.
+bool Graphics::drawGeometry(const Texture& texture, const gfx::Quad& q, bool fx, bool fy) {
+    SDL_Texture* t = TextureAccess::sdl(texture);
+    const float tw = static_cast<float>(texture.width()), th = static_cast<float>(texture.height());
+    if (!(tw > 0) || !(th > 0)) return false;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    if (q.srcW > 0 && q.srcH > 0) {
+        u0 = q.srcX / tw, v0 = q.srcY / th, u1 = (q.srcX + q.srcW) / tw, v1 = (q.srcY + q.srcH) / th;
+    }
+    if (fx) std::swap(u0, u1);
+    if (fy) std::swap(v0, v1);
+    // Corners of the positive rectangle (x, y, w, h), turned clockwise about (x + pivotX, y + pivotY).
+    const float x = q.w < 0 ? q.x + q.w : q.x, y = q.h < 0 ? q.y + q.h : q.y;
+    const float w = std::fabs(q.w), h = std::fabs(q.h);
+    const float cx = q.x + q.pivotX, cy = q.y + q.pivotY;
+    // Quarter turns exactly, so their corners land on whole pixels as the unturned ones do.
+    const float turns = q.angle / 90.0f;
+    float cs, sn;
+    if (turns == std::floor(turns)) {
+        static const float kCos[4] = {1, 0, -1, 0}, kSin[4] = {0, 1, 0, -1};
+        const int k = ((static_cast<int>(turns) % 4) + 4) % 4;
+        cs = kCos[k], sn = kSin[k];
+    } else {
+        const float rad = q.angle * 0.017453292519943295f;
+        cs = std::cos(rad), sn = std::sin(rad);
+    }
+    auto at = [&](float px, float py) {
+        float dx = px - cx, dy = py - cy;
+        return SDL_FPoint{cx + dx * cs - dy * sn, cy + dx * sn + dy * cs};
+    };
+    const SDL_Color c{q.tint.r, q.tint.g, q.tint.b, q.tint.a};
+    SDL_Vertex v[4] = {{at(x, y), c, {u0, v0}},
+                       {at(x + w, y), c, {u1, v0}},
+                       {at(x + w, y + h), c, {u1, v1}},
+                       {at(x, y + h), c, {u0, v1}}};
+    static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    return SDL_RenderGeometry(ren(renderer_), t, v, 4, indices, 6) == 0;
+}
+
 void Graphics::draw(const Texture& texture, const gfx::Quad& q) {
     SDL_Texture* t = TextureAccess::sdl(texture);
     if (!t || texture.generation() != generation_ || q.w == 0 || q.h == 0 || q.tint.a == 0) return;
-    SDL_SetTextureColorMod(t, q.tint.r, q.tint.g, q.tint.b);
-    SDL_SetTextureAlphaMod(t, q.tint.a);
     SDL_Rect src{q.srcX, q.srcY, q.srcW, q.srcH};
     // Negative sizes mirror: SDL wants a positive rectangle and a flip flag.
     bool fx = q.flipX, fy = q.flipY;
@@ -172,13 +434,73 @@ void Graphics::draw(const Texture& texture, const gfx::Quad& q) {
         fy = !fy;
     }
     int flip = (fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0);
-    const SDL_Rect* from = q.srcW > 0 && q.srcH > 0 ? &src : nullptr;
-    if (flip == 0 && q.angle == 0) {
+    const bool whole = !(q.srcW > 0 && q.srcH > 0);
+    const Texture* used = &texture;  // the texture drawn: this one or its mirrored copy
+    float angle = q.angle;
+    if (angle != 0) {
+        switch (turnPathInUse()) {
+            case gfx::TurnPath::Ignored: angle = 0; break;
+            case gfx::TurnPath::CachedTexture:
+                if (drawTurnedCopy(texture, q, dst.x, dst.y, dst.w, dst.h, flip)) return;
+                break;
+            case gfx::TurnPath::Geometry: {
+                // Triangles sample the nearest texel: give them the copy already smoothly scaled.
+                const int part[4] = {q.srcX, q.srcY, q.srcW, q.srcH};
+                if (const Texture* sc = scaledCopy(texture, part, static_cast<int>(dst.w), static_cast<int>(dst.h))) {
+                    gfx::Quad whole1 = q;
+                    whole1.srcX = whole1.srcY = whole1.srcW = whole1.srcH = 0;
+                    if (drawGeometry(*sc, whole1, fx, fy)) return;
+                }
+                if (drawGeometry(texture, q, fx, fy)) return;
+                break;
+            }
+            default: break;
+        }
+    }
+    if (flip != 0) {
+        switch (mirrorPathInUse()) {
+            case gfx::MirrorPath::Ignored: flip = 0; break;
+            case gfx::MirrorPath::CachedTexture:
+                if (const Texture* m = mirrored(texture, flip)) {
+                    // The same source rectangle, seen in the mirrored copy.
+                    t = TextureAccess::sdl(*m);
+                    used = m;
+                    if (!whole) {
+                        if (fx) src.x = texture.width() - (src.x + src.w);
+                        if (fy) src.y = texture.height() - (src.y + src.h);
+                    }
+                    flip = 0;
+                }
+                break;
+            case gfx::MirrorPath::Geometry:
+                if (drawGeometry(texture, q, fx, fy)) return;
+                break;
+            default: break;
+        }
+    }
+    if (flip == 0 && angle == 0) {
+        // A smooth scaled copy from the copy already scaled to this size (the renderer rounds the
+        // destination's size down the same way).
+        const int part[4] = {whole ? 0 : src.x, whole ? 0 : src.y, whole ? 0 : src.w, whole ? 0 : src.h};
+        const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+        if (const Texture* sc = scaledCopy(*used, part, w, h)) {
+            SDL_Texture* st = TextureAccess::sdl(*sc);
+            SDL_SetTextureColorMod(st, q.tint.r, q.tint.g, q.tint.b);
+            SDL_SetTextureAlphaMod(st, q.tint.a);
+            const SDL_FRect exact{dst.x, dst.y, static_cast<float>(w), static_cast<float>(h)};
+            SDL_RenderCopyF(ren(renderer_), st, nullptr, &exact);
+            return;
+        }
+    }
+    SDL_SetTextureColorMod(t, q.tint.r, q.tint.g, q.tint.b);
+    SDL_SetTextureAlphaMod(t, q.tint.a);
+    const SDL_Rect* from = whole ? nullptr : &src;
+    if (flip == 0 && angle == 0) {
         // The plain copy: the software renderer's rotating path builds a temporary surface per call.
         SDL_RenderCopyF(ren(renderer_), t, from, &dst);
         return;
     }
-    SDL_RenderCopyExF(ren(renderer_), t, from, &dst, q.angle, &centre, static_cast<SDL_RendererFlip>(flip));
+    SDL_RenderCopyExF(ren(renderer_), t, from, &dst, angle, &centre, static_cast<SDL_RendererFlip>(flip));
 }
 
 void Graphics::fillRect(float x, float y, float w, float h, gfx::Color c) {
@@ -214,7 +536,7 @@ void Graphics::present() {
     SDL_RenderPresent(ren(renderer_));
 }
 
-std::unique_ptr<Texture> Graphics::createTexture(const Image& image) {
+std::unique_ptr<Texture> Graphics::createTexture(const Image& image, bool smooth) {
     if (image.empty()) return nullptr;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
                                                         image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
@@ -229,6 +551,7 @@ std::unique_ptr<Texture> Graphics::createTexture(const Image& image) {
         return nullptr;
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    if (smooth) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     return TextureAccess::wrap(t, image.width, image.height, generation_);
 }
 

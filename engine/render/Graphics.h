@@ -45,6 +45,25 @@ struct Quad {
 
 enum class TextAlign : std::uint8_t { Left, Center, Right };
 
+// How a mirrored quad (flipX/flipY, or a negative size) is drawn.
+enum class MirrorPath : std::uint8_t {
+    Auto,           // CachedTexture on the software renderer, RendererFlip on an accelerated one
+    CachedTexture,  // a mirrored copy of the texture, made once on first use, copied plainly
+    Geometry,       // two textured triangles with swapped texture coordinates (SDL_RenderGeometry)
+    RendererFlip,   // the renderer's own flip (SDL_RenderCopyEx)
+    Ignored,        // for measurements only: mirrored quads are drawn unmirrored
+};
+
+// How a turned quad (angle != 0) is drawn.
+enum class TurnPath : std::uint8_t {
+    Auto,          // CachedTexture on the software renderer, RendererTurn on an accelerated one
+    CachedTexture, // a copy turned to the nearest quarter degree, made on its second use in a row
+                   // and then copied plainly (the turn is rounded to a quarter degree)
+    Geometry,      // two textured triangles (SDL_RenderGeometry); mirroring swaps texture coordinates
+    RendererTurn,  // the renderer's own rotating copy (SDL_RenderCopyEx)
+    Ignored,       // for measurements only: turned quads are drawn unturned
+};
+
 }  // namespace gfx
 
 struct GraphicsOptions {
@@ -86,6 +105,21 @@ public:
     void fillRect(float x, float y, float w, float h, gfx::Color colour);
     void present();
 
+    // The mirrored-quad path (Auto unless set); mirrorPathInUse() is what Auto resolves to.
+    void setMirrorPath(gfx::MirrorPath path) { mirrorPath_ = path; }
+    gfx::MirrorPath mirrorPath() const { return mirrorPath_; }
+    gfx::MirrorPath mirrorPathInUse() const;
+    // The turned-quad path (Auto unless set); turnPathInUse() is what Auto resolves to.
+    void setTurnPath(gfx::TurnPath path) { turnPath_ = path; }
+    gfx::TurnPath turnPath() const { return turnPath_; }
+    gfx::TurnPath turnPathInUse() const;
+
+    // Software renderer: smoothly scaled copies are drawn from copies already scaled to the drawn
+    // size (the same pixels; SDL otherwise scales into a temporary surface on every copy). On by
+    // default; off for measurements.
+    void setScaledCopyCache(bool on) { scaledCache_ = on; }
+    bool scaledCopyCache() const { return scaledCache_; }
+
     // Reads back what has been drawn so far this frame.
     Image readPixels();
     // The next present() first reads the frame back, keeps it as lastCapture() and, when `file`
@@ -95,7 +129,8 @@ public:
     bool lastCaptureSaved() const { return lastCaptureSaved_; }
 
     // Device objects.
-    std::unique_ptr<Texture> createTexture(const Image& image);
+    // `smooth`: scaled with linear filtering (as sprites are), else the nearest texel.
+    std::unique_ptr<Texture> createTexture(const Image& image, bool smooth = false);
     // A texture of `utf8` drawn in white (tint it when drawing); wrapWidth > 0 wraps lines at that
     // many pixels, and '\n' always breaks; lines are aligned within the widest. nullptr for an
     // empty text or a failure (logged).
@@ -110,6 +145,10 @@ public:
 private:
     Graphics() = default;
     bool init(const GraphicsOptions& options);
+    const Texture* mirrored(const Texture& texture, int flip);
+    const Texture* scaledCopy(const Texture& texture, const int src[4], int w, int h);
+    bool drawTurnedCopy(const Texture& texture, const gfx::Quad& q, float x, float y, float w, float h, int flip);
+    bool drawGeometry(const Texture& texture, const gfx::Quad& q, bool fx, bool fy);
 
     bool headless_ = false;
     bool software_ = false;
@@ -124,6 +163,10 @@ private:
     std::filesystem::path captureFile_;
     Image lastCapture_;
     bool lastCaptureSaved_ = false;
+    gfx::MirrorPath mirrorPath_ = gfx::MirrorPath::Auto;
+    gfx::TurnPath turnPath_ = gfx::TurnPath::Auto;
+    bool scaledCache_ = true;
+    std::uint64_t scaledUses_ = 0;
     std::unique_ptr<FontCache> fonts_;
     std::unique_ptr<SpriteCache> sprites_;
 };

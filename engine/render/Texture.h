@@ -3,6 +3,8 @@
 // by whoever asked for it; it must not outlive the device that made it (the caches that hand out
 // textures belong to the device for that reason).
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace eng {
 
@@ -26,6 +28,27 @@ private:
         : handle_(handle), width_(w), height_(h), generation_(generation) {}
 
     void* handle_ = nullptr;
+    // Mirrored copies made by Graphics on the first mirrored draw (index: 1 x, 2 y, 3 both), so
+    // the software renderer copies them plainly instead of building a flipped surface per draw.
+    mutable std::unique_ptr<Texture> mirrors_[4];
+    // Copies scaled to the sizes it is drawn at (software renderer, smooth scaling): a few sizes
+    // kept, a size cached from its second use in a row.
+    struct Scaled {
+        int srcX = 0, srcY = 0, srcW = 0, srcH = 0, w = 0, h = 0;
+        std::uint64_t used = 0;
+        std::unique_ptr<Texture> texture;
+    };
+    mutable std::vector<Scaled> scaled_;
+    mutable Scaled candidate_;
+    // Copies turned by a whole number of quarter degrees about their centre, at a drawn size and
+    // mirroring (software renderer): a few dozen kept, each cached from its second use in a row.
+    struct Turned {
+        int srcX = 0, srcY = 0, srcW = 0, srcH = 0, w = 0, h = 0, flip = 0, quarterDegrees = 0;
+        std::uint64_t used = 0;
+        std::unique_ptr<Texture> texture;
+    };
+    mutable std::vector<Turned> turned_;
+    mutable Turned turnedCandidate_;
     int width_ = 0;
     int height_ = 0;
     std::uint64_t generation_ = 0;

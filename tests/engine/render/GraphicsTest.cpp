@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -129,6 +132,117 @@ TEST(Graphics, TexturesAreTintedFlippedAndMirrored) {
         EXPECT_EQ(img.at(3, 1), c.right) << c.what;
         EXPECT_EQ(img.at(1, 1), (Pixel{0, 0, 0, 255})) << c.what;
         EXPECT_EQ(img.at(4, 1), (Pixel{0, 0, 0, 255})) << c.what;
+    }
+}
+
+// Every mirrored-quad path draws what the renderer's own flip draws: whole textures and source
+// rectangles, mirrored along either axis or both, scaled, tinted, translucent, turned.
+TEST(Graphics, MirrorPathsDrawWhatTheRendererFlipDraws) {
+    auto g = headless(40, 30);
+    ASSERT_TRUE(g);
+    Image pattern(5, 3);  // no two pixels alike, some translucent
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            pattern.set(x, y, {static_cast<std::uint8_t>(40 * x + 10), static_cast<std::uint8_t>(70 * y + 20),
+                               static_cast<std::uint8_t>(200 - 30 * x), static_cast<std::uint8_t>(x == 2 ? 128 : 255)});
+    auto tex = g->createTexture(pattern);
+    ASSERT_TRUE(tex);
+    struct Case {
+        const char* what;
+        gfx::Quad quad;
+    } cases[] = {
+        {"flipX", with(quad(3, 2, 5, 3), [](gfx::Quad& q) { q.flipX = true; })},
+        {"flipY", with(quad(3, 2, 5, 3), [](gfx::Quad& q) { q.flipY = true; })},
+        {"both", with(quad(3, 2, 5, 3), [](gfx::Quad& q) { q.flipX = q.flipY = true; })},
+        {"negative width", quad(12, 2, -5, 3)},
+        {"scaled three times, mirrored", with(quad(4, 4, 15, 9), [](gfx::Quad& q) { q.flipX = true; })},
+        {"source rectangle, mirrored", with(quad(3, 2, 6, 4), [](gfx::Quad& q) {
+             q.flipX = true;
+             q.srcX = 1, q.srcY = 1, q.srcW = 3, q.srcH = 2;
+         })},
+        {"tinted and translucent", with(quad(3, 2, 10, 6), [](gfx::Quad& q) {
+             q.flipX = true;
+             q.tint = {200, 100, 255, 160};
+         })},
+        {"turned a quarter", with(quad(10, 10, 10, 6), [](gfx::Quad& q) {
+             q.flipX = true;
+             q.angle = 90;
+             q.pivotX = 5, q.pivotY = 3;
+         })},
+        {"turned a little about its foot, as a walking unit is", with(quad(12, 8, 15, 9), [](gfx::Quad& q) {
+             q.angle = -7.1f;
+             q.pivotX = 7.5f, q.pivotY = 9;
+         })},
+    };
+    for (const auto& c : cases) {
+        auto drawn = [&](gfx::MirrorPath mirror, gfx::TurnPath turn) {
+            g->setMirrorPath(mirror);
+            g->setTurnPath(turn);
+            g->clear({30, 60, 90, 255});
+            g->draw(*tex, c.quad);
+            g->draw(*tex, c.quad);  // the second time the cached copy exists
+            return g->readPixels();
+        };
+        Image reference = drawn(gfx::MirrorPath::RendererFlip, gfx::TurnPath::RendererTurn);
+        const Pixel back{30, 60, 90, 255};
+        EXPECT_NE(inkBox(reference, back)[0], -1) << c.what;
+        // The largest colour difference to the reference. The frame's own alpha is left out: SDL's
+        // flipping copy rounds it (252 where a translucent pixel lands on an opaque frame).
+        auto worstColour = [&](const Image& img) {
+            int worst = 0;
+            for (std::size_t i = 0; i < reference.rgba.size(); ++i)
+                if (i % 4 != 3) worst = std::max(worst, std::abs(int(img.rgba[i]) - int(reference.rgba[i])));
+            return worst;
+        };
+        EXPECT_EQ(worstColour(drawn(gfx::MirrorPath::CachedTexture, gfx::TurnPath::RendererTurn)), 0)
+            << c.what << ": cached mirror";
+        for (auto [mirror, turn] : {std::pair{gfx::MirrorPath::Geometry, gfx::TurnPath::Geometry},
+                                    std::pair{gfx::MirrorPath::Auto, gfx::TurnPath::Geometry},
+                                    std::pair{gfx::MirrorPath::Auto, gfx::TurnPath::CachedTexture}}) {
+            Image geometry = drawn(mirror, turn);
+            if (c.quad.angle == 0) {
+                EXPECT_LE(worstColour(geometry), 2) << c.what << ": geometry";
+            } else {  // triangles and SDL's turning copy place a turned quad's edges their own ways
+                auto a = inkBox(reference, back), b = inkBox(geometry, back);
+                for (int i = 0; i < 4; ++i) EXPECT_NEAR(a[i], b[i], 2) << c.what << ": turned";
+            }
+        }
+        // Neither mirrored nor turned: another picture.
+        EXPECT_NE(drawn(gfx::MirrorPath::Ignored, gfx::TurnPath::Ignored).rgba, reference.rgba) << c.what;
+    }
+    g->setMirrorPath(gfx::MirrorPath::Auto);
+    g->setTurnPath(gfx::TurnPath::Auto);
+    EXPECT_EQ(g->mirrorPathInUse(), gfx::MirrorPath::CachedTexture) << "the software renderer copies cached mirrors";
+    EXPECT_EQ(g->turnPathInUse(), gfx::TurnPath::CachedTexture) << "and turned quads from cached turned copies";
+}
+
+// Smoothly scaled copies drawn from the copy already scaled to that size give the pixels SDL's
+// own scaling gives, for whole textures, source rectangles, mirrors and tints, at sizes that round.
+TEST(Graphics, ScaledCopiesFromTheCacheMatchTheRenderersScaling) {
+    auto g = headless(60, 40);
+    ASSERT_TRUE(g);
+    Image pattern(7, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            pattern.set(x, y, {static_cast<std::uint8_t>(35 * x), static_cast<std::uint8_t>(50 * y), static_cast<std::uint8_t>(255 - 20 * x * y % 256),
+                               static_cast<std::uint8_t>(y == 1 ? 90 : 255)});
+    auto tex = g->createTexture(pattern, true);  // smooth, as sprites are
+    ASSERT_TRUE(tex);
+    const gfx::Quad cases[] = {
+        quad(3.6f, 2.2f, 17.5f, 12.3f),
+        with(quad(3, 2, 21, 15), [](gfx::Quad& q) { q.flipX = true; }),
+        with(quad(3, 2, 20, 9), [](gfx::Quad& q) { q.srcX = 2, q.srcY = 1, q.srcW = 4, q.srcH = 3; }),
+        with(quad(5, 4, 30, 20), [](gfx::Quad& q) { q.tint = {255, 128, 60, 170}; }),
+    };
+    for (const gfx::Quad& q : cases) {
+        auto drawn = [&](bool cache) {
+            g->setScaledCopyCache(cache);
+            g->clear({0, 40, 0, 255});
+            for (int i = 0; i < 3; ++i) g->draw(*tex, q);  // the second draw makes the cached copy
+            return g->readPixels();
+        };
+        Image direct = drawn(false);
+        EXPECT_EQ(drawn(true).rgba, direct.rgba) << q.x << " " << q.w;
     }
 }
 
