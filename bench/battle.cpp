@@ -16,18 +16,26 @@
 // HUD) and present, mirrored sprites through the device's default path ("frame_ms", "frame_share").
 // Then, on the very same world state and untimed for the frame, the world and the HUD are drawn
 // again once per way of drawing mirrored and turned sprites, each timed alone ("draw_<way>_ms":
-// "default" = the device's choice on the software renderer (mirrors from a cached mirrored texture,
-// turned sprites as SDL_RenderGeometry triangles); "sdlcopyex" = SDL_RenderCopyEx for both, as
-// before; "geometry" = triangles for both; "plain" = every sprite drawn as a plain copy, neither
-// mirrored nor turned), so the ways are compared side by side on identical frames. The walking
+// "default" = the device's choice on the software renderer (scaled, mirrored and turned copies
+// cached on the device); "before" = what the engine did before: SDL scales every copy and
+// SDL_RenderCopyEx turns and mirrors; "sdlcopyex" = SDL_RenderCopyEx for turns and mirrors, with
+// the scaled copies cached; "geometry" = SDL_RenderGeometry triangles with swapped texture
+// coordinates for both; "plain" = every sprite drawn as a plain copy, neither mirrored nor
+// turned), so the ways are compared side by side on identical frames. The walking
 // units' sprites turn by a few degrees as they step (their animation), so most of the field is
 // turned rather than mirrored. "vs_plain" = the drawn frame / the same frame with every sprite a
 // plain copy (frame - draw_default + draw_plain); "sprites_mirrored" and "sprites_turned" count
 // the active sprites of each kind at the end.
 #include <benchmark/benchmark.h>
 
+#include <box2d/box2d.h>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/Log.h"
@@ -35,6 +43,9 @@
 #include "engine/core/Core.h"
 #include "engine/data/SceneManager.h"
 #include "engine/input/Input.h"
+#include "engine/physics2d/Collider2D.h"
+#include "engine/physics2d/Physics2D.h"
+#include "engine/physics2d/Rigidbody2D.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
@@ -82,10 +93,33 @@ void topUp() {
     GameData::getInstance().coin = 1000000;
 }
 
+// The engine's 2D physics step (its AfterFixedUpdate hook) timed by two hooks around it: the first
+// is added before the game registers the physics step, the second after.
+struct StepClock {
+    std::chrono::steady_clock::time_point started;
+    double seconds = 0;
+    long steps = 0;
+    bool on = false;
+    std::function<void()> afterStep;  // runs right after each step, untimed
+};
+StepClock& stepClock() {
+    static StepClock c;
+    return c;
+}
+
 bool setUpBattle() {
     static bool installed = false;
     if (!installed) {
         installed = true;
+        Engine::addHook(FrameStage::AfterFixedUpdate, [] { stepClock().started = std::chrono::steady_clock::now(); });
+        registerPhysics2DTypes();
+        Engine::addHook(FrameStage::AfterFixedUpdate, [] {
+            StepClock& c = stepClock();
+            if (!c.on) return;
+            c.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - c.started).count();
+            ++c.steps;
+            if (c.afterStep) c.afterStep();
+        });
         Paths::setAssetsRoot(BASEKEEP_SOURCE_ASSETS);
         Input::install();
         registerUiTypes();
@@ -167,19 +201,22 @@ void BM_BattleFrameDrawnAtItsBusiest(benchmark::State& state) {
     struct Path {
         gfx::MirrorPath mirror;
         gfx::TurnPath turn;
+        bool scaledCache;
         const char* name;
         double seconds = 0;
     };
-    Path paths[] = {{gfx::MirrorPath::Auto, gfx::TurnPath::Auto, "default"},
-                    {gfx::MirrorPath::RendererFlip, gfx::TurnPath::RendererTurn, "sdlcopyex"},
-                    {gfx::MirrorPath::Geometry, gfx::TurnPath::Geometry, "geometry"},
-                    {gfx::MirrorPath::Ignored, gfx::TurnPath::Ignored, "plain"}};
+    Path paths[] = {{gfx::MirrorPath::Auto, gfx::TurnPath::Auto, true, "default"},
+                    {gfx::MirrorPath::RendererFlip, gfx::TurnPath::RendererTurn, false, "before"},
+                    {gfx::MirrorPath::RendererFlip, gfx::TurnPath::RendererTurn, true, "sdlcopyex"},
+                    {gfx::MirrorPath::Geometry, gfx::TurnPath::Geometry, true, "geometry"},
+                    {gfx::MirrorPath::Ignored, gfx::TurnPath::Ignored, true, "plain"}};
     double seconds = 0;
     std::size_t drawn = 0;
     for (auto _ : state) {
         topUp();
         g->setMirrorPath(gfx::MirrorPath::Auto);
         g->setTurnPath(gfx::TurnPath::Auto);
+        g->setScaledCopyCache(true);
         auto t0 = Clock::now();
         Engine::runFrame(kFrame);
         g->present();
@@ -188,6 +225,7 @@ void BM_BattleFrameDrawnAtItsBusiest(benchmark::State& state) {
         for (Path& p : paths) {
             g->setMirrorPath(p.mirror);
             g->setTurnPath(p.turn);
+            g->setScaledCopyCache(p.scaledCache);
             auto t1 = Clock::now();
             RenderSystem::renderFrame(*g);  // the world, then the HUD (a render overlay)
             g->present();
@@ -199,7 +237,7 @@ void BM_BattleFrameDrawnAtItsBusiest(benchmark::State& state) {
     state.counters["frame_share"] = frame / (1.0 / 60.0);
     state.counters["frame_ms"] = frame * 1000;
     for (const Path& p : paths) state.counters[std::string("draw_") + p.name + "_ms"] = p.seconds / n * 1000;
-    const double plain = frame - paths[0].seconds / n + paths[3].seconds / n;
+    const double plain = frame - paths[0].seconds / n + paths[4].seconds / n;
     state.counters["vs_plain"] = plain > 0 ? frame / plain : 0;
     state.counters["sprites_drawn"] = static_cast<double>(drawn);
     std::size_t mirrored = 0, turned = 0;
@@ -216,6 +254,127 @@ void BM_BattleFrameDrawnAtItsBusiest(benchmark::State& state) {
     RenderSystem::uninstall();
 }
 BENCHMARK(BM_BattleFrameDrawnAtItsBusiest)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The engine's physics step against raw Box2D 2.4 replaying the same world. The busiest battle runs
+// for the recorded frames with the engine's step timed (sync of moved transforms and changed
+// colliders, Box2D's step, write-back, trigger tracking, contact and trigger callbacks; not the
+// units' scans, which run outside the step). After each step every collider in the world is
+// recorded: body kind, trigger, layer and its world box (units' colliders are axis-aligned boxes;
+// circles by their bounds). Then raw Box2D replays the recording: before each step the bodies that
+// came or went are made or removed, the hand-moved (static and kinematic) ones are put where the
+// engine had them, and b2World::Step runs with the same iterations and time step, with the engine's
+// layer matrix as a contact filter. Timed: that whole replay step. Counters: engine_us and raw_us
+// per step, "vs_raw" = their ratio, and the bodies in the world.
+struct RecordedCollider {
+    int id;
+    int kind;  // 0 static, 1 kinematic, 2 dynamic
+    bool trigger;
+    int layer;
+    Rect box;
+};
+
+class LayerFilter : public b2ContactFilter {
+public:
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+        if (!b2ContactFilter::ShouldCollide(a, b)) return false;
+        return !Physics2D::getIgnoreLayerCollision(static_cast<int>(a->GetUserData().pointer), static_cast<int>(b->GetUserData().pointer));
+    }
+};
+
+void BM_PhysicsStepVsRawBox2D(benchmark::State& state) {
+    if (!setUpBattle()) {
+        state.SkipWithError("the Game scene or its templates did not load");
+        return;
+    }
+    constexpr int kRecorded = 120;  // frames
+    std::vector<std::vector<RecordedCollider>> steps;
+    std::unordered_map<const Collider2D*, std::pair<Ref<Collider2D>, int>> ids;
+    int nextId = 0;
+    StepClock& clock = stepClock();
+    clock.afterStep = [&] {
+        std::vector<RecordedCollider> now;
+        for (Collider2D* c : findObjectsOfType<Collider2D>()) {
+            if (!c->enabled() || !c->inWorld()) continue;
+            auto it = ids.find(c);
+            if (it == ids.end() || it->second.first.get() != c) it = ids.insert_or_assign(c, std::pair{Ref<Collider2D>(c), nextId++}).first;
+            Rigidbody2D* rb = c->attachedRigidbody();
+            int kind = !rb ? 0 : rb->bodyType() == RigidbodyType2D::Dynamic ? 2 : rb->bodyType() == RigidbodyType2D::Kinematic ? 1 : 0;
+            now.push_back({it->second.second, kind, c->isTrigger, c->gameObject().layer(), c->bounds()});
+        }
+        steps.push_back(std::move(now));
+    };
+    clock.seconds = 0;
+    clock.steps = 0;
+    clock.on = true;
+    for (int f = 0; f < kRecorded; ++f) {
+        topUp();
+        Engine::runFrame(kFrame);
+    }
+    clock.on = false;
+    clock.afterStep = nullptr;
+    const double engineStep = clock.seconds / static_cast<double>(clock.steps);
+
+    const float dt = Time::fixedDeltaTime();
+    double rawSeconds = 0;
+    long rawSteps = 0;
+    std::size_t bodies = 0;
+    for (auto _ : state) {
+        b2World world(b2Vec2(0, -9.81f));
+        LayerFilter filter;
+        world.SetContactFilter(&filter);
+        std::unordered_map<int, b2Body*> live;
+        std::unordered_map<int, int> seen;
+        auto t0 = std::chrono::steady_clock::now();
+        for (std::size_t k = 0; k < steps.size(); ++k) {
+            const auto& now = steps[k];
+            for (const RecordedCollider& r : now) seen[r.id] = static_cast<int>(k);
+            for (auto it = live.begin(); it != live.end();) {  // gone since the last step
+                if (seen[it->first] != static_cast<int>(k)) {
+                    world.DestroyBody(it->second);
+                    it = live.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            for (const RecordedCollider& r : now) {
+                const b2Vec2 centre(r.box.x + r.box.width * 0.5f, r.box.y + r.box.height * 0.5f);
+                auto it = live.find(r.id);
+                if (it == live.end()) {
+                    b2BodyDef bd;
+                    bd.type = r.kind == 2 ? b2_dynamicBody : r.kind == 1 ? b2_kinematicBody : b2_staticBody;
+                    bd.position = centre;
+                    bd.fixedRotation = true;
+                    b2Body* b = world.CreateBody(&bd);
+                    b2PolygonShape box;
+                    box.SetAsBox(std::max(r.box.width * 0.5f, 0.005f), std::max(r.box.height * 0.5f, 0.005f));
+                    b2FixtureDef fd;
+                    fd.shape = &box;
+                    fd.density = r.trigger ? 0.0f : 1.0f;
+                    fd.isSensor = r.trigger;
+                    fd.userData.pointer = static_cast<std::uintptr_t>(r.layer);
+                    b->CreateFixture(&fd);
+                    live.emplace(r.id, b);
+                } else if (r.kind != 2) {
+                    b2Body* b = it->second;
+                    if (b->GetPosition().x != centre.x || b->GetPosition().y != centre.y) b->SetTransform(centre, 0);
+                }
+            }
+            world.Step(dt, 8, 3);
+            ++rawSteps;
+        }
+        rawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        bodies = live.size();
+    }
+    const double raw = rawSeconds / static_cast<double>(rawSteps);
+    state.counters["engine_us"] = engineStep * 1e6;
+    state.counters["raw_us"] = raw * 1e6;
+    state.counters["vs_raw"] = raw > 0 ? engineStep / raw : 0;
+    state.counters["steps"] = static_cast<double>(steps.size());
+    state.counters["bodies"] = static_cast<double>(bodies);
+    Time::setTimeScale(1);
+    Engine::reset();
+}
+BENCHMARK(BM_PhysicsStepVsRawBox2D)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 

@@ -72,6 +72,7 @@ void EngineAccess::setSceneRecursive(GameObject& g, SceneData* scene) {
 
 void EngineAccess::removeFromParentOrScene(GameObject& g) {
     Transform& t = g.transform_;
+    ++Transform::changes_;
     if (t.parent_) {
         auto& sib = t.parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), &t), sib.end());
@@ -494,6 +495,7 @@ void EngineAccess::freeDetached(GameObject& g) {
         w.objectCount--;
     }
     // The subtree stays linked (parents to children) until freed, so graveyard entries are the objects.
+    ++Transform::changes_;
     for (GameObject* o : subtree) {
         o->transform_.children_.clear();
         o->transform_.parent_ = nullptr;

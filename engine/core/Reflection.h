@@ -146,6 +146,9 @@ public:
     bool overridesUpdate() const { return updates_[0]; }
     bool overridesFixedUpdate() const { return updates_[1]; }
     bool overridesLateUpdate() const { return updates_[2]; }
+    // Does the type override contact or trigger callback `n` (0..5: collision enter, stay, exit,
+    // trigger enter, stay, exit)? The physics step calls only those that do.
+    bool overridesContactCallback(int n) const { return (contacts_ >> n) & 1u; }
     bool creatable() const { return factory_ != nullptr; }
     Component* create() const { return factory_ ? factory_() : nullptr; }
     bool isInstance(const Component& c) const { return isInstance_(&c); }
@@ -160,6 +163,7 @@ public:
     Component* (*factory_)() = nullptr;
     bool (*isInstance_)(const Component*) = nullptr;
     bool updates_[3] = {false, false, false};
+    std::uint8_t contacts_ = 0x3f;  // every callback, unless the type says otherwise
 
 private:
     friend class TypeRegistry;
@@ -414,6 +418,16 @@ template <class T>
 constexpr bool overridesFixedUpdate = !std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>;
 template <class T>
 constexpr bool overridesLateUpdate = !std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>;
+// Bit n: the type overrides the n-th contact or trigger callback (collision enter, stay, exit,
+// trigger enter, stay, exit).
+template <class T>
+constexpr std::uint8_t contactCallbacks =
+    (std::is_same_v<decltype(&T::onCollisionEnter2D), void (Component::*)(const Collision2D&)> ? 0 : 1) |
+    (std::is_same_v<decltype(&T::onCollisionStay2D), void (Component::*)(const Collision2D&)> ? 0 : 2) |
+    (std::is_same_v<decltype(&T::onCollisionExit2D), void (Component::*)(const Collision2D&)> ? 0 : 4) |
+    (std::is_same_v<decltype(&T::onTriggerEnter2D), void (Component::*)(Collider2D&)> ? 0 : 8) |
+    (std::is_same_v<decltype(&T::onTriggerStay2D), void (Component::*)(Collider2D&)> ? 0 : 16) |
+    (std::is_same_v<decltype(&T::onTriggerExit2D), void (Component::*)(Collider2D&)> ? 0 : 32);
 
 }  // namespace detail
 
@@ -514,6 +528,7 @@ const TypeInfo& typeInfoOf() {
     info->updates_[0] = detail::overridesUpdate<T>;
     info->updates_[1] = detail::overridesFixedUpdate<T>;
     info->updates_[2] = detail::overridesLateUpdate<T>;
+    info->contacts_ = detail::contactCallbacks<T>;
     if constexpr (detail::HasOwnDescribe<T>) {
         TypeBuilder<T> b(*info);
         T::describe(b);

@@ -17,12 +17,16 @@ Transform::Transform(GameObject* owner) : Object(ObjectKind::Transform), owner_(
 
 Vec3 Transform::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
 
-void Transform::setPosition(const Vec3& p) { localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p; }
+void Transform::setPosition(const Vec3& p) {
+    localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+    ++changes_;
+}
 
 Quat Transform::rotation() const { return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_; }
 
 void Transform::setRotation(const Quat& q) {
     localRotation_ = parent_ ? (parent_->rotation().inverse() * q).normalized() : q.normalized();
+    ++changes_;
 }
 
 void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
@@ -44,7 +48,7 @@ void Transform::translate(const Vec3& delta, Space relativeTo) {
 void Transform::rotate(const Vec3& eulerDeg, Space relativeTo) {
     Quat r = Quat::euler(eulerDeg);
     if (relativeTo == Space::Self)
-        localRotation_ = (localRotation_ * r).normalized();
+        localRotation_ = (localRotation_ * r).normalized(), ++changes_;
     else
         setRotation(r * rotation());
 }
@@ -104,6 +108,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
         setRotation(worldRot);
         localScale_ = parent ? divide(worldScale, parent->lossyScale()) : worldScale;
     }
+    ++changes_;
     if (!owner_->destroying_) EngineAccess::refreshHierarchy(*owner_);
 }
 

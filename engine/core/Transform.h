@@ -20,13 +20,18 @@ public:
 
     // Local values (relative to the parent).
     const Vec3& localPosition() const { return localPosition_; }
-    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void setLocalPosition(const Vec3& p) { localPosition_ = p, ++changes_; }
     const Quat& localRotation() const { return localRotation_; }
-    void setLocalRotation(const Quat& q) { localRotation_ = q.normalized(); }
+    void setLocalRotation(const Quat& q) { localRotation_ = q.normalized(), ++changes_; }
     const Vec3& localScale() const { return localScale_; }
-    void setLocalScale(const Vec3& s) { localScale_ = s; }
+    void setLocalScale(const Vec3& s) { localScale_ = s, ++changes_; }
     Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void setLocalEulerAngles(const Vec3& deg) { localRotation_ = Quat::euler(deg); }
+    void setLocalEulerAngles(const Vec3& deg) { localRotation_ = Quat::euler(deg), ++changes_; }
+
+    // Counts every change of any transform's local values or parent in this process (main
+    // thread). Code that mirrors placements elsewhere (the 2D physics world) compares it to skip
+    // its change checks while nothing moved.
+    static std::uint64_t changeCount() { return changes_; }
 
     // World values.
     Vec3 position() const;
@@ -84,6 +89,7 @@ private:
     friend struct EngineAccess;
     explicit Transform(GameObject* owner);
 
+    inline static std::uint64_t changes_ = 0;
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

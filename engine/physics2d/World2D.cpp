@@ -289,6 +289,7 @@ void World2D::refilterAll() {
 }
 
 void World2D::reset() {
+    syncedChanges_ = ~std::uint64_t{0};
     for (Collider2DState* s : pending_) s->pending = false;
     pending_.clear();
     rebind_.clear();
@@ -731,6 +732,10 @@ void World2D::syncBody(Body2DState& b) {
 }
 
 void World2D::syncAll(bool full) {
+    // Nothing moved, was bound or changed through a setter since the last check: nothing to push.
+    if (!full && syncedChanges_ == Transform::changeCount() && pending_.empty() && dirty_.empty() && rebind_.empty() &&
+        !massDirty_)
+        return;
     flushPending();
     // Bodies whose transform chain changed.
     moved_.clear();
@@ -786,6 +791,7 @@ void World2D::syncAll(bool full) {
         flushPending();
     }
     applyDirtyMasses();
+    syncedChanges_ = Transform::changeCount();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -905,7 +911,9 @@ void World2D::trackTriggers() {
         } else if (i == pairs_.size() || pairsNext_[j] < pairs_[i]) {
             emit(PhysicsEvent2D::Kind::TriggerEnter, pairsNext_[j++]);
         } else {
-            emit(PhysicsEvent2D::Kind::TriggerStay, pairsNext_[j]);
+            const TriggerPair& p = pairsNext_[j];
+            if (Collider2D* a = p.a.get(); a && p.b.get() && wanted(a->state(), p.b.get()->state(), PhysicsEvent2D::Kind::TriggerStay))
+                emit(PhysicsEvent2D::Kind::TriggerStay, p);
             ++i, ++j;
         }
     }
@@ -917,6 +925,7 @@ void World2D::collectStays() {
     for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
         if (!c->IsTouching() || !c->IsEnabled()) continue;
         if (std::binary_search(begun_.begin(), begun_.end(), c)) continue;
+        if (!wanted(*stateOf(c->GetFixtureA()), *stateOf(c->GetFixtureB()), PhysicsEvent2D::Kind::CollisionStay)) continue;
         events_.push_back(collisionEvent(c, PhysicsEvent2D::Kind::CollisionStay));
     }
     begun_.clear();
@@ -941,13 +950,17 @@ void World2D::deliver(const PhysicsEvent2D& e, bool toA) {
     Collider2D* other = otherRef.get();
     if (!self || !other) return;
 
+    // Only the components whose type has this callback: calling the others would do nothing.
+    const int callback = static_cast<int>(e.kind);
     receivers_.clear();
     GameObject& own = self->gameObject();
     if (own.activeInHierarchy())
-        for (Component* c : own.components()) receivers_.emplace_back(c);
+        for (Component* c : own.components())
+            if (c->typeInfo().overridesContactCallback(callback)) receivers_.emplace_back(c);
     Rigidbody2D* selfBody = self->state().body ? self->state().body->rb : nullptr;
     if (selfBody && &selfBody->gameObject() != &own && selfBody->gameObject().activeInHierarchy())
-        for (Component* c : selfBody->gameObject().components()) receivers_.emplace_back(c);
+        for (Component* c : selfBody->gameObject().components())
+            if (c->typeInfo().overridesContactCallback(callback)) receivers_.emplace_back(c);
     if (receivers_.empty()) return;
 
     const bool trigger = isTriggerKind(e.kind);
@@ -987,6 +1000,24 @@ void World2D::deliver(const PhysicsEvent2D& e, bool toA) {
             Log::error("Exception in " + c->typeName() + "." + what + ": unknown exception");
         }
     }
+}
+
+// Would an event of kind `k` between the two colliders reach anyone: a component with that
+// callback on either collider's object or its body's object? Stay events nobody handles are not
+// made (they come every step); enter and exit events always are.
+bool World2D::wanted(const Collider2DState& a, const Collider2DState& b, PhysicsEvent2D::Kind k) const {
+    const int callback = static_cast<int>(k);
+    auto handles = [&](const Collider2DState& s) {
+        if (!s.object) return false;
+        for (Component* c : s.object->components())
+            if (c->typeInfo().overridesContactCallback(callback)) return true;
+        Rigidbody2D* rb = s.body ? s.body->rb : nullptr;
+        if (rb && &rb->gameObject() != s.object)
+            for (Component* c : rb->gameObject().components())
+                if (c->typeInfo().overridesContactCallback(callback)) return true;
+        return false;
+    };
+    return handles(a) || handles(b);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -230,6 +230,7 @@ private:
     void collectStays();
     void dispatch();
     void deliver(const PhysicsEvent2D& e, bool toA);
+    bool wanted(const Collider2DState& a, const Collider2DState& b, PhysicsEvent2D::Kind k) const;
 
     Settings2D settings_;
     std::unique_ptr<b2World> world_;
@@ -249,6 +250,8 @@ private:
     std::vector<TriggerPair> pairs_, pairsNext_;
     std::vector<Ref<Component>> receivers_;
     bool dispatchingNow_ = false;
+    // Transform::changeCount() when syncAll last found the world in step with every transform.
+    std::uint64_t syncedChanges_ = ~std::uint64_t{0};
 };
 
 // The Box2D body type of a rigidbody type.

@@ -168,12 +168,18 @@ TEST_F(Physics2DTest, RaysPointQueriesAndLinecasts) {
 }
 
 TEST_F(Physics2DTest, QueriesSeeTransformsMovedByCodeAtOnce) {
-    enum class Setup { BareCollider, Kinematic, Dynamic, ChildOfKinematic };
-    for (Setup s : {Setup::BareCollider, Setup::Kinematic, Setup::Dynamic, Setup::ChildOfKinematic}) {
+    enum class Setup { BareCollider, Kinematic, Dynamic, ChildOfKinematic, ChildOfPlainObject };
+    for (Setup s : {Setup::BareCollider, Setup::Kinematic, Setup::Dynamic, Setup::ChildOfKinematic,
+                    Setup::ChildOfPlainObject}) {
         Engine::reset();
         GameObject* mover = nullptr;
         Collider2D* col = nullptr;
-        if (s == Setup::ChildOfKinematic) {
+        if (s == Setup::ChildOfPlainObject) {  // moving the parent moves a collider it does not own
+            GameObject& parent = GameObject::create("squad");
+            GameObject& child = box("hitbox", {0.5f, 0}, {0.5f, 0.5f}, std::nullopt, false, &parent.transform());
+            mover = &parent;
+            col = child.getComponent<Collider2D>();
+        } else if (s == Setup::ChildOfKinematic) {
             GameObject& parent = GameObject::create("unit");
             addBody(parent, RigidbodyType2D::Kinematic);
             GameObject& child = box("hitbox", {0.5f, 0}, {0.5f, 0.5f}, std::nullopt, false, &parent.transform());
