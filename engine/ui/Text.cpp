@@ -94,6 +94,97 @@ void wrapParagraph(const Font& f, std::string_view para, int wrap, std::vector<s
     out.push_back(std::move(line));
 }
 
+bool namedColour(std::string_view v, Color& out) {
+    static const std::pair<const char*, Color> names[] = {
+        {"black", Color(0, 0, 0, 1)},        {"white", Color(1, 1, 1, 1)},      {"red", Color(1, 0, 0, 1)},
+        {"green", Color(0, 0.5f, 0, 1)},     {"blue", Color(0, 0, 1, 1)},       {"yellow", Color(1, 0.92f, 0.016f, 1)},
+        {"orange", Color(1, 0.65f, 0, 1)},   {"grey", Color(0.5f, 0.5f, 0.5f, 1)}, {"gray", Color(0.5f, 0.5f, 0.5f, 1)},
+        {"cyan", Color(0, 1, 1, 1)},         {"magenta", Color(1, 0, 1, 1)},    {"brown", Color(0.65f, 0.16f, 0.16f, 1)}};
+    for (const auto& [n, c] : names)
+        if (v == n) {
+            out = c;
+            return true;
+        }
+    if ((v.size() == 7 || v.size() == 9) && v[0] == '#') {
+        float c[4] = {1, 1, 1, 1};
+        for (std::size_t i = 0; i * 2 + 1 < v.size(); ++i) {
+            unsigned x = 0;
+            for (std::size_t k = 1 + i * 2; k < 3 + i * 2; ++k) {
+                char ch = v[k];
+                int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+                if (d < 0) return false;
+                x = x * 16 + static_cast<unsigned>(d);
+            }
+            c[i] = static_cast<float>(x) / 255.0f;
+        }
+        out = Color(c[0], c[1], c[2], c[3]);
+        return true;
+    }
+    return false;
+}
+
+// Splits `<b>`, `<color=…>` and their closings off `text`. Runs are empty when there was no tag.
+template <class RunT>
+void parseMarkup(std::string_view text, std::string& plain, std::vector<RunT>& runs) {
+    plain.clear();
+    runs.clear();
+    std::vector<Color> colours;
+    int bold = 0;
+    bool any = false;
+    auto append = [&](std::string_view piece) {
+        if (piece.empty()) return;
+        bool hasColor = !colours.empty();
+        Color c = hasColor ? colours.back() : Color();
+        bool b = bold > 0;
+        if (runs.empty() || runs.back().end != plain.size() || runs.back().bold != b || runs.back().hasColor != hasColor ||
+            (hasColor && (runs.back().color.r != c.r || runs.back().color.g != c.g || runs.back().color.b != c.b ||
+                          runs.back().color.a != c.a))) {
+            RunT r;
+            r.begin = plain.size();
+            r.end = plain.size();
+            r.hasColor = hasColor;
+            r.color = c;
+            r.bold = b;
+            runs.push_back(r);
+        }
+        plain.append(piece);
+        runs.back().end = plain.size();
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t lt = text.find('<', i);
+        if (lt == std::string_view::npos) {
+            append(text.substr(i));
+            break;
+        }
+        append(text.substr(i, lt - i));
+        std::size_t gt = text.find('>', lt);
+        if (gt == std::string_view::npos) {
+            append(text.substr(lt));
+            break;
+        }
+        std::string_view tag = text.substr(lt + 1, gt - lt - 1);
+        Color c;
+        if (tag == "b") {
+            ++bold;
+            any = true;
+        } else if (tag == "/b" && bold > 0) {
+            --bold;
+            any = true;
+        } else if (tag.substr(0, 6) == "color=" && namedColour(tag.substr(6), c)) {
+            colours.push_back(c);
+            any = true;
+        } else if (tag == "/color" && !colours.empty()) {
+            colours.pop_back();
+            any = true;
+        } else {
+            append(text.substr(lt, gt - lt + 1));  // not a tag of ours: shown as written
+        }
+        i = gt + 1;
+    }
+    if (!any) runs.clear();
+}
+
 }  // namespace
 
 TextBase::~TextBase() = default;
@@ -151,9 +242,13 @@ bool TextBase::measure(float scale, int wrapPixels, Layout& out) {
     out.lineHeight = f->lineHeight();
     out.lines.clear();
     out.maxWidth = 0;
-    if (!text.empty()) {
+    out.runs.clear();
+    std::string plain;
+    if (richText && text.find('<') != std::string::npos) parseMarkup(text, plain, out.runs);
+    const std::string& shown = out.runs.empty() ? text : plain;
+    if (!shown.empty()) {
         std::vector<std::string> lines;
-        std::string_view all(text);
+        std::string_view all(shown);
         std::size_t start = 0;
         while (true) {
             std::size_t nl = all.find('\n', start);
@@ -163,10 +258,15 @@ bool TextBase::measure(float scale, int wrapPixels, Layout& out) {
             if (nl == std::string_view::npos) break;
             start = nl + 1;
         }
+        std::size_t cursor = 0;
         for (std::string& l : lines) {
             float w = static_cast<float>(measureWidth(*f, l));
             out.maxWidth = std::max(out.maxWidth, w);
-            out.lines.push_back({std::move(l), w});
+            // Wrapping only drops the spaces and line breaks between lines: each line is found in order.
+            std::size_t at = out.runs.empty() ? 0 : all.find(l, cursor);
+            if (at == std::string_view::npos) at = cursor;
+            if (!out.runs.empty()) cursor = at + l.size();
+            out.lines.push_back({std::move(l), w, at});
         }
     }
     out.valid = true;
@@ -179,7 +279,10 @@ bool TextBase::ensureLayout(float scale, float rectWidth) {
                    : -1;
     std::uint64_t before = layoutVersion_;
     if (!measure(scale, wrap, layout_)) return false;
-    if (layoutVersion_ != before) textures_.clear();  // the line pictures are redrawn on demand
+    if (layoutVersion_ != before) {  // the line pictures are redrawn on demand
+        textures_.clear();
+        richTextures_.clear();
+    }
     layoutScale_ = scale;
     return true;
 }
@@ -221,6 +324,7 @@ void TextBase::draw(UiPainter& painter, const RectTransform& rt, const Color& ti
     Graphics& g = painter.graphics();
     if (textureGeneration_ != g.generation()) {
         textures_.clear();
+        richTextures_.clear();
         textureGeneration_ = g.generation();
     }
     const int n = static_cast<int>(layout_.lines.size());
@@ -233,6 +337,10 @@ void TextBase::draw(UiPainter& painter, const RectTransform& rt, const Color& ti
         visible = std::clamp(fit, 1, n);
     }
     if (textures_.size() != layout_.lines.size()) textures_.resize(layout_.lines.size());
+    if (richTextures_.size() != layout_.lines.size()) {
+        richTextures_.clear();
+        richTextures_.resize(layout_.lines.size());
+    }
     Font* f = nullptr;  // looked up only when a line picture has to be made
     std::string fontName;
 
@@ -249,6 +357,10 @@ void TextBase::draw(UiPainter& painter, const RectTransform& rt, const Color& ti
         float lineTop = top - static_cast<float>(i) * advance / scale;
         endLocal_ = {x + w, lineTop - lh / scale};
         if (line.text.empty()) continue;
+        if (!layout_.runs.empty()) {
+            drawRichLine(painter, static_cast<std::size_t>(i), x, lineTop, scale, c, upright);
+            continue;
+        }
         auto& tex = textures_[static_cast<std::size_t>(i)];
         if (!tex) {
             if (!f) f = resolveFont(layout_.pixelSize, fontName);
@@ -267,6 +379,45 @@ void TextBase::draw(UiPainter& painter, const RectTransform& rt, const Color& ti
             for (Vec2& p : q) p += Vec2{dx, dy};
         }
         painter.quad(tex.get(), q, 0, 0, 1, 1, c);
+    }
+}
+
+void TextBase::drawRichLine(UiPainter& painter, std::size_t index, float x, float lineTop, float scale, const Color& c,
+                            bool upright) {
+    const Line& line = layout_.lines[index];
+    Graphics& g = painter.graphics();
+    const Transform& t = transform();
+    auto& cache = richTextures_[index];
+    std::size_t lineEnd = line.begin + line.text.size();
+    std::size_t k = 0;
+    float pen = x;
+    for (const Run& run : layout_.runs) {
+        std::size_t from = std::max(run.begin, line.begin), to = std::min(run.end, lineEnd);
+        if (from >= to) continue;
+        if (cache.size() <= k) cache.resize(k + 1);
+        auto& tex = cache[k++];
+        if (!tex) {
+            std::string fontName;
+            FontStyle keep = fontStyle;
+            if (run.bold) fontStyle = FontStyle::Bold;
+            Font* f = resolveFont(layout_.pixelSize, fontName);
+            fontStyle = keep;
+            if (!f) continue;
+            tex = g.renderText(*f, std::string_view(line.text).substr(from - line.begin, to - from));
+            ++g_rasterizations;
+            if (!tex) continue;
+        }
+        float tw = static_cast<float>(tex->width()) / scale, th = static_cast<float>(tex->height()) / scale;
+        std::array<Vec2, 4> q = {Vec2(t.transformPoint({pen, lineTop - th, 0})), Vec2(t.transformPoint({pen, lineTop, 0})),
+                                 Vec2(t.transformPoint({pen + tw, lineTop, 0})),
+                                 Vec2(t.transformPoint({pen + tw, lineTop - th, 0}))};
+        if (upright) {
+            float dx = std::round(q[1].x) - q[1].x, dy = std::round(q[1].y) - q[1].y;
+            for (Vec2& p : q) p += Vec2{dx, dy};
+        }
+        Color runColour = run.hasColor ? Color(run.color.r, run.color.g, run.color.b, run.color.a * c.a) : c;
+        painter.quad(tex.get(), q, 0, 0, 1, 1, runColour);
+        pen += tw;
     }
 }
 

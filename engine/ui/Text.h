@@ -15,7 +15,8 @@
 // - `verticalOverflow` Truncate drops the lines that do not fit the height (the first line always
 //   shows); Overflow draws them all.
 // - `lineSpacing` multiplies the distance between lines.
-// - `richText` is kept for data; markup is not interpreted.
+// - With `richText` (the default), the tags <b>…</b> and <color=name or #RRGGBB[AA]>…</color> set the
+//   weight and colour of what they enclose; other tags and unmatched closings show as written.
 // Pictures are cached: a text is laid out and rasterised again only when its text, font, style,
 // pixel size or wrapping width changes, never per frame.
 //
@@ -90,7 +91,15 @@ public:
 private:
     struct Line {
         std::string text;
-        float width = 0;  // pixels
+        float width = 0;     // pixels
+        std::size_t begin = 0;  // where the line starts in the text without markup (rich texts)
+    };
+    // A stretch of the text without markup with one colour and weight (rich texts).
+    struct Run {
+        std::size_t begin = 0, end = 0;
+        bool hasColor = false;
+        Color color;
+        bool bold = false;
     };
     struct Layout {
         std::string text;
@@ -100,6 +109,7 @@ private:
         int pixelSize = 0;
         int wrapPixels = -1;  // -1: no wrapping
         std::vector<Line> lines;
+        std::vector<Run> runs;  // empty: no markup
         int lineHeight = 0;
         float maxWidth = 0;
         bool valid = false;
@@ -113,10 +123,13 @@ private:
     bool isBold() const { return fontStyle == FontStyle::Bold || fontStyle == FontStyle::BoldAndItalic; }
     // Only measures (for preferred sizes); does not touch the drawn layout.
     bool measure(float scale, int wrapPixels, Layout& out);
+    void drawRichLine(UiPainter& painter, std::size_t index, float x, float lineTop, float scale, const Color& c,
+                      bool upright);
 
     Layout layout_;
     Layout measured_;  // preferred-size cache
     std::vector<std::unique_ptr<Texture>> textures_;
+    std::vector<std::vector<std::unique_ptr<Texture>>> richTextures_;  // per line, per segment
     std::uint64_t textureGeneration_ = 0;
     float layoutScale_ = 1;
     std::uint64_t layoutVersion_ = 0;  // counts rebuilds of either layout

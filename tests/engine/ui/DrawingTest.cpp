@@ -204,3 +204,36 @@ TEST_F(UiDrawingTest, TextDrawsVietnameseAndIsRasterisedOnlyWhenItChanges) {
     text->horizontalOverflow = HorizontalWrapMode::Overflow;
     EXPECT_EQ(text->preferredHeight(), oneLine);
 }
+
+TEST_F(UiDrawingTest, RichTextColoursAndBoldensItsTagsAndShowsOtherAnglesAsWritten) {
+    GameObject& canvas = makeCanvas();
+    GameObject& holder = element("label", canvas, {0, 0}, {300, 60});
+    auto* text = holder.addComponent<Text>();
+    text->color = Color::white();
+    text->fontSize = 24;
+    text->alignment = TextAnchor::MiddleCenter;
+    // Markup takes no room; other tags, and markup with richText off, are text.
+    struct Case { const char* marked; const char* plain; bool rich; };
+    for (const Case& c : {Case{"<color=black>See</color> Terms", "See Terms", true},
+                          Case{"<color=#FF0000>A</color><b></b>B", "AB", true},
+                          Case{"Hello/<2>", "Hello/<2>", true}, Case{"a </b> b", "a </b> b", true},
+                          Case{"<b>x</b>", "<b>x</b>", false}}) {
+        text->richText = c.rich;
+        text->text = c.plain;
+        float plain = text->preferredWidth();
+        text->text = c.marked;
+        EXPECT_FLOAT_EQ(text->preferredWidth(), plain) << c.marked;
+    }
+    text->richText = true;
+    text->text = "<color=#FF0000>WWWW</color>WWWW";
+    Image img = draw();
+    std::size_t red = 0, white = 0;
+    for (int y = 90; y < 150; ++y)
+        for (int x = 10; x < 310; ++x) {
+            Pixel p = at(img, x, y);
+            if (p.r > 200 && p.g < 60 && p.b < 60) ++red;
+            if (p.r > 200 && p.g > 200 && p.b > 200) ++white;
+        }
+    EXPECT_GT(red, 50u);
+    EXPECT_GT(white, 50u);
+}
