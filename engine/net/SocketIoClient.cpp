@@ -194,7 +194,7 @@ struct SocketIoClient::Impl : std::enable_shared_from_this<Impl> {
     std::shared_ptr<Conn> conn;  // io thread only
     unsigned gen = 0;            // io thread only
     int attempts = 0;            // reconnection attempts since the last success
-    bool stopped = false;        // io thread: no more attempts (server ended it, refused, or disposed)
+    std::atomic<bool> stopped{false};  // set on the io thread: no more attempts (server ended it, refused, or disposed)
     std::chrono::milliseconds pingWindow{45000};
     Random rng{static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
 
@@ -716,6 +716,8 @@ bool SocketIoClient::emitFrame(const std::string& event, std::string payload, co
 }
 
 bool SocketIoClient::connected() const { return impl_->isConnected && !impl_->isDisposed; }
+
+bool SocketIoClient::stopped() const { return impl_->stopped || impl_->isDisposed; }
 
 std::string SocketIoClient::id() const {
     std::lock_guard lock(impl_->mutex);

@@ -116,6 +116,9 @@ public:
     EmitOperationPtr emitAsync(const std::string& event, const nlohmann::json& arg);
 
     bool connected() const;
+    // No further attempt will be made: the server ended the connection on purpose, refused it,
+    // the reconnection attempts are used up, or the client was disposed.
+    bool stopped() const;
     std::string id() const;  // the Socket.IO id of the current connection; empty when none
     void dispose();
     bool disposed() const;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/services/LocalizationService.h"
 #include "engine/ui/Utf8Text.h"
 
 namespace online {
@@ -59,6 +60,37 @@ std::string logSafe(std::string_view text) {
         }
     }
     return out;
+}
+
+std::string formatText(std::string_view format, const std::vector<std::string>& args) {
+    std::string out;
+    out.reserve(format.size());
+    for (std::size_t i = 0; i < format.size();) {
+        if (format[i] == '{') {
+            std::size_t j = i + 1;
+            std::size_t n = 0;
+            bool digits = false;
+            while (j < format.size() && format[j] >= '0' && format[j] <= '9' && j - i <= 6) {
+                n = n * 10 + static_cast<std::size_t>(format[j] - '0');
+                digits = true;
+                ++j;
+            }
+            if (digits && j < format.size() && format[j] == '}' && n < args.size()) {
+                out += args[n];
+                i = j + 1;
+                continue;
+            }
+        }
+        out.push_back(format[i]);
+        ++i;
+    }
+    return out;
+}
+
+std::string translate(std::string_view term) {
+    auto text = eng::LocalizationService::get().translate(term);
+    if (text && !text->empty()) return *text;
+    return std::string(term);
 }
 
 }  // namespace online

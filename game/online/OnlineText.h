@@ -7,9 +7,14 @@
 //   U+2060, U+FEFF, U+180E) are dropped; the result is cut after `maxChars` whole characters (a
 //   letter keeps its combining marks). Shown with rich text off, so markup shows as typed.
 // - `logSafe`: the text with controls written as escapes ("\n", "\x1b"), for log lines.
+// - `formatText`: "{0}", "{1}", ... replaced by the arguments; a marker without its argument, or
+//   a stray brace, stays as written.
+// - `translate`: the term in the current language (the localisation service), or the term itself
+//   when it has no text there.
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace online {
 
@@ -18,5 +23,7 @@ inline constexpr std::size_t kMaxNameChars = 24;
 
 std::string plainText(std::string_view text, std::size_t maxChars = kMaxTextChars);
 std::string logSafe(std::string_view text);
+std::string formatText(std::string_view format, const std::vector<std::string>& args);
+std::string translate(std::string_view term);
 
 }  // namespace online
