@@ -29,6 +29,7 @@ const char* valueKindName(ValueKind k) {
         case ValueKind::TransformRef: return "transform reference";
         case ValueKind::ComponentRef: return "component reference";
         case ValueKind::CallList: return "call list";
+        case ValueKind::Asset: return "settings asset";
     }
     return "?";
 }

@@ -49,7 +49,7 @@ namespace eng {
 
 enum class ValueKind : std::uint8_t {
     Bool, Int32, Int64, Float, Double, String, Vec2, Vec3, Quat, Color,
-    Enum, List, Map, Record, ObjectRef, TransformRef, ComponentRef, CallList
+    Enum, List, Map, Record, ObjectRef, TransformRef, ComponentRef, CallList, Asset
 };
 const char* valueKindName(ValueKind k);
 
@@ -87,6 +87,10 @@ struct ValueType {
     Object* (*refGet)(const void*) = nullptr;
     void (*refSet)(void*, Object*) = nullptr;  // the object must be of the referenced type
     bool (*acceptsComponent)(const Component*) = nullptr;
+
+    // Asset (a settings asset named by its path, engine/data/SettingsAsset.h): scene data gives the
+    // path (or null); `assetAssign` loads it (false with `error` when it cannot be had).
+    bool (*assetAssign)(void*, const std::string& path, std::string& error) = nullptr;
 };
 
 struct FieldAccess {
@@ -265,6 +269,12 @@ void fillValueType(ValueType& v) {
         v.mapInsert = [](void* p, const std::string& k) -> void* { return &(*static_cast<X*>(p))[k]; };
         v.mapForEach = [](void* p, void* ctx, void (*fn)(void*, const std::string&, void*)) {
             for (auto& [k, val] : *static_cast<X*>(p)) fn(ctx, k, &val);
+        };
+    } else if constexpr (requires { X::kSettingsAsset; }) {
+        v.kind = ValueKind::Asset;
+        v.name = "settings asset " + demangle(typeid(typename X::value_type).name());
+        v.assetAssign = [](void* p, const std::string& path, std::string& error) {
+            return X::assign(*static_cast<X*>(p), path, error);
         };
     } else if constexpr (std::is_base_of_v<CallList, X>) {
         v.kind = ValueKind::CallList; v.name = "call list"; v.hasRefs = true;

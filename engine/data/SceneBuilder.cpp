@@ -646,6 +646,16 @@ public:
             case ValueKind::TransformRef:
             case ValueKind::ComponentRef: readRef(t, p, v, path, ctx); return;
             case ValueKind::CallList: readCallList(*t.asCallList(p), v, path, ctx); return;
+            case ValueKind::Asset: {
+                std::string error;
+                if (v.is_null()) {
+                    t.assetAssign(p, "", error);
+                    return;
+                }
+                if (!v.is_string()) fail(file, path, "expected the path of a settings asset (a string) or null, found " + describeJson(v));
+                if (!t.assetAssign(p, v.get<std::string>(), error)) fail(file, path, error);
+                return;
+            }
         }
     }
 
