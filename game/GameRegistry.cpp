@@ -5,6 +5,7 @@
 #include "game/battle/UnitRegistry.h"
 #include "game/bundles/BundleRegistry.h"
 #include "game/online/OnlineRegistry.h"
+#include "game/online/ScoreProfileRegistry.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/shared/SharedRegistry.h"
 #include "game/shell/ShellRegistry.h"
@@ -24,4 +25,5 @@ void registerGameTypes() {
     registerDialogueDisplayTypes();
     registerBundleTypes();
     registerOnlineTypes();
+    registerScoreProfileTypes();
 }

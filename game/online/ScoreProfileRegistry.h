@@ -1,0 +1,3 @@
+#pragma once
+// Registers the score upload, high-score table and player profile components.
+void registerScoreProfileTypes();
