@@ -105,4 +105,41 @@ private:
     }
 };
 
+// A call list whose invoke passes two arguments (each int32_t, float or std::string): code
+// listeners get both; data entries marked `"dynamic": true` get the first (handlers take one
+// argument), the others their fixed argument. Main thread only, like every call list.
+template <class A, class B>
+class CallList2 : public CallList {
+    static_assert(std::is_same_v<A, std::int32_t> || std::is_same_v<A, float> || std::is_same_v<A, std::string>,
+                  "CallList2 takes int32_t, float or std::string");
+    static_assert(std::is_same_v<B, std::int32_t> || std::is_same_v<B, float> || std::is_same_v<B, std::string>,
+                  "CallList2 takes int32_t, float or std::string");
+
+public:
+    using CallList::addListener;
+    ListenerId addListener(std::function<void(A, B)> fn) {
+        return addRaw([f = std::move(fn)](const MessageArg* a) { f(fromArg(a), current_ ? *current_ : B{}); });
+    }
+    void invoke(const A& first, const B& second) {
+        MessageArg m(first);
+        const B* outer = current_;  // a listener may invoke another list of this type
+        current_ = &second;
+        try {
+            invokeWith(&m);
+        } catch (...) {
+            current_ = outer;
+            throw;
+        }
+        current_ = outer;
+    }
+
+private:
+    static A fromArg(const MessageArg* a) {
+        if constexpr (std::is_same_v<A, std::int32_t>) return a ? a->i : 0;
+        else if constexpr (std::is_same_v<A, float>) return a ? a->f : 0.0f;
+        else return a ? std::string(a->s) : std::string();
+    }
+    static inline const B* current_ = nullptr;
+};
+
 }  // namespace eng

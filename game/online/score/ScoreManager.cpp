@@ -6,6 +6,7 @@
 #include "engine/base/Random.h"
 #include "engine/services/EventHub.h"
 #include "engine/services/SettingsStore.h"
+#include "game/online/profile/AvatarIndex.h"
 #include "game/online/profile/ProfileName.h"
 #include "game/online/score/HighScoreTable.h"
 #include "game/online/score/HighscoreSlot.h"
@@ -35,7 +36,8 @@ void ScoreManager::describe(eng::TypeBuilder<ScoreManager>& t) {
     t.handler("TestHighScore", &ScoreManager::TestHighScore)
         .handler("SetPlayerName", &ScoreManager::SetPlayerName)
         .handler("ShowHighScore", &ScoreManager::ShowHighScore)
-        .handler("CreateHighScoreList", &ScoreManager::CreateHighScoreList);
+        .handler("CreateHighScoreList", &ScoreManager::CreateHighScoreList)
+        .handler("GetCharacterName", &ScoreManager::GetCharacterNameWithStoredAvatar);
 }
 
 void ScoreManager::awake() {
@@ -95,7 +97,7 @@ void ScoreManager::ShowHighScore() {
     entry.levelName = ScoreServer::decimal(level);
     entry.score = score;
     entry.playerName = store.getString("playerName", "");
-    entry.description = ScoreServer::decimal(store.getInt("avatarIndex", 0));
+    entry.description = ScoreServer::decimal(AvatarIndex::stored());
     if (!highScore.empty() && checkHasNameInHighScore(highScore))
         HighScoreTable::replaceOwnRecord(highScore, id, entry);
     else
@@ -152,6 +154,10 @@ void ScoreManager::GetCharacterName(std::string name, std::int32_t avatarIndex) 
     entry.levelName = ScoreServer::decimal(level);
     InsertPlayerIntoScores(highScore, entry);
     CreateHighScoreList();
+}
+
+void ScoreManager::GetCharacterNameWithStoredAvatar(const std::string& name) {
+    GetCharacterName(name, AvatarIndex::stored());
 }
 
 void ScoreManager::sendScoreData(const std::string& name, std::int32_t value, std::int32_t levelNumber,

@@ -57,6 +57,8 @@ public:
     void TestHighScore();
     void SetPlayerName();
     void GetCharacterName(std::string name, std::int32_t avatarIndex);
+    // CharacterNameUI's OK: the name with the stored avatar index.
+    void GetCharacterNameWithStoredAvatar(const std::string& name);
     void sendScoreData(const std::string& name, std::int32_t value, std::int32_t levelNumber, const std::string& description);
     void Nhapten(UploadScoreData& entry, std::vector<UploadScoreData>& list);
     std::int32_t CheckRank(std::int32_t playerScore, const std::vector<UploadScoreData>& list) const;
