@@ -40,7 +40,10 @@ std::shared_ptr<void> find(const std::string& path, std::type_index type,
     if (it == c.entries.end()) {
         Entry e;
         std::string file = "settings/" + path + ".json";
-        if (auto text = Resources::readText(file)) {
+        auto normal = Resources::normalise(file);
+        if (!normal || normal->rfind("settings/", 0) != 0) {
+            e.error = "settings asset \"" + path + "\" is outside assets/settings";
+        } else if (auto text = Resources::readText(*normal)) {
             e.value = read(*text, file, e.error);
         } else {
             e.error = "settings asset \"" + path + "\" not found (" + file + ")";

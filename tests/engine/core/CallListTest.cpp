@@ -106,3 +106,21 @@ TEST_F(CoreTest, CallList1PassesItsArgument) {
     EXPECT_EQ(copy.entries().size(), 1u);
     EXPECT_EQ(copy.listenerCount(), 0u);
 }
+
+TEST_F(CoreTest, CallList2PassesBothArgumentsToCodeAndTheFirstToDynamicEntries) {
+    GameObject& menu = GameObject::create("Menu");
+    menu.addComponent<Screen>();
+    CallList2<std::int32_t, std::string> onSave;
+    CallEntry dyn = entry(&menu, "returnTitle");
+    dyn.dynamicArg = true;
+    onSave.addEntry(dyn);
+    CallList2<std::int32_t, std::string> inner;
+    inner.addListener([](std::int32_t i, std::string s) { record("inner(" + std::to_string(i) + "," + s + ")"); });
+    onSave.addListener([&](std::int32_t i, std::string s) {
+        record("outer(" + std::to_string(i) + "," + s + ")");
+        inner.invoke(i + 1, s + "!");
+    });
+    onSave.addListener([](std::int32_t, std::string s) { record("second(" + s + ")"); });  // after a nested invoke
+    onSave.invoke(3, "Mai");
+    EXPECT_EQ(take(), (Events{"Menu.returnTitle(3)", "outer(3,Mai)", "inner(4,Mai!)", "second(Mai)"}));
+}
