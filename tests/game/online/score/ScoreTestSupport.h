@@ -84,6 +84,7 @@ protected:
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
             eng::Engine::runFrame(1.0f / 60.0f);
+            eng::HttpClient::pump();  // requests made here without a component are moved on too
             eng::HttpClient::wait(2);
         }
         return true;

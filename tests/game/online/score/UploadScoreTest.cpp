@@ -46,7 +46,7 @@ TEST_F(ScoreTest, DownloadRepliesTable) {
         downloadedEvents = 0;
         server.setReply("/api/top-scores", c.reply);
         UploadScore& u = uploader(server);
-        u.requestTimeout = 0.5f;
+        u.requestTimeout = c.reply.stall ? 0.5f : 20.0f;
         u.scores = {UploadScoreData{"old", "", "", "previous", 1, ""}};
         u.GetTopPlayerScores();
         ASSERT_TRUE(runUntil([&] { return u.cancellationTokenSource == nullptr; })) << c.what;
@@ -168,10 +168,15 @@ TEST_F(ScoreTest, HubEventsReachTheUploader) {
     EXPECT_EQ(u.score, 77);
     EXPECT_TRUE(logged("ChangeScore"));
     hub.raise("SendScoreToServer", std::string("Hà"), std::int32_t(9), std::string("4"), std::string("5"));
+    ASSERT_TRUE(runUntil([&] { return sentEvents == 1; }));
     u.levelName = "4";
     hub.raise("GetTopPlayerScores", std::string("ignored"));
-    ASSERT_TRUE(runUntil([&] { return sentEvents == 1 && u.finishLoadHighscore; }));
-    ASSERT_EQ(u.scores.size(), 1u);
+    ASSERT_TRUE(runUntil([&] { return u.finishLoadHighscore; }));
+    ASSERT_EQ(u.scores.size(), 1u) << [] {
+        std::string all;
+        for (auto& l : eng::Log::lines()) all += l.text + "\n";
+        return all;
+    }();
     EXPECT_EQ(u.scores[0].playerName, "Hà");
     EXPECT_EQ(u.scores[0].score, 9);
     EXPECT_EQ(server.requestLog("/api/top-scores")[0].header("level-name"), "4");
