@@ -3,6 +3,8 @@
 // and a level without hires lost when the enemies bring the player's base down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/Log.h"
 #include "engine/core/Core.h"
@@ -120,7 +122,15 @@ TEST_F(UnitsLevel, LevelZeroIsWonByHeroesHiredOnAFixedSchedule) {
     EXPECT_TRUE(gd().isLock);
     frames(2);
     EXPECT_EQ(count("enemy"), 0u) << "the bar's final blow cleared the field";
-    for (const eng::LogLine& l : eng::Log::linesAtLeast(eng::LogLevel::Error)) ADD_FAILURE() << l.text;
+    // The score upload has no server here: its two error lines are the offline game's.
+    std::vector<std::string> uploadErrors;
+    for (const eng::LogLine& l : eng::Log::linesAtLeast(eng::LogLevel::Error))
+        if (l.text.rfind("Lỗi khi gửi điểm số: ", 0) == 0) uploadErrors.push_back("Error: " + l.text.substr(std::string("Lỗi khi gửi điểm số: ").size()));
+    for (const eng::LogLine& l : eng::Log::linesAtLeast(eng::LogLevel::Error)) {
+        bool upload = l.text.rfind("Lỗi khi gửi điểm số: ", 0) == 0 ||
+                      std::find(uploadErrors.begin(), uploadErrors.end(), l.text) != uploadErrors.end();
+        if (!upload) ADD_FAILURE() << l.text;
+    }
 }
 
 TEST_F(UnitsLevel, WithoutHiresTheEnemiesBringTheBaseDownAndTheLevelIsLost) {
