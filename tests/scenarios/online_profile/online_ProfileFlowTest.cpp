@@ -24,6 +24,7 @@
 #include "engine/physics3d/Collider3D.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Image.h"
+#include "engine/services/SaveFile.h"
 #include "engine/ui/TextInput.h"
 #include "engine/ui/Ui.h"
 #include "game/GameRegistry.h"
@@ -53,11 +54,15 @@ public:
         OnlineSettings::resetForTests();
         eng::AppOptions o;
         o.headless = true;
+        o.scene = "MainMenu";  // the title itself, past the start-up scene's terms gate
         o.dataDir = dataDir;
         o.width = 640;
         o.height = 360;
         app_ = std::make_unique<eng::Application>(o);
         started = app_->start();
+        // A player who has seen the guide's intro and reward talks: no dialogue covers the screens.
+        eng::SaveFile::get().setBool("TUTQuillet", true);
+        eng::SaveFile::get().setBool("TUTNhanThuong", true);
     }
     ~Player() { finish(); }
     int finish() { return app_ ? app_->finish() : 0; }
