@@ -36,11 +36,11 @@ public:
     static std::string languageOfLocale(std::string_view locale);
 
     struct Overrides {
-        std::optional<std::string> deviceUniqueIdentifier;
-        std::optional<int> processorCount;
-        std::optional<int> systemMemoryMB;
-        std::optional<std::string> uiLanguage;
-        std::optional<std::string> platform;
+        std::optional<std::string> deviceUniqueIdentifier {};
+        std::optional<int> processorCount {};
+        std::optional<int> systemMemoryMB {};
+        std::optional<std::string> uiLanguage {};
+        std::optional<std::string> platform {};
     };
     static void setOverridesForTests(Overrides overrides);
     static void resetForTests();

@@ -27,7 +27,9 @@ TEST_F(PopupTest, NoticesArePacedAndCloseByThemselves) {
             last = window(m, 2).content->text;
             shown.emplace_back(last, eng::Time::time());
         }
-        if (shown.size() == 1 && f == 12) EXPECT_FALSE(open(m, 2)) << "a notice closes after 1 s";
+        if (shown.size() == 1 && f == 12) {
+            EXPECT_FALSE(open(m, 2)) << "a notice closes after 1 s";
+        }
     }
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].first, "n1");
