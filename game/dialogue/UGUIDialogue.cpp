@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/services/LocalizationService.h"
 #include "engine/ui/Canvas.h"
@@ -93,7 +94,15 @@ eng::Routine UGUIDialogue::Internal_OnSubtitlesRequestInfo(eng::SubtitlesRequest
     float delay = 0;
     setTrigger(Say1);
     const std::string& term = info.statement.text;
-    eng::AudioClipPtr audio = info.statement.audio.empty() ? nullptr : eng::AudioClip::load(info.statement.audio);
+    // Voice clips come with the "voices" content bundle; without it the line is typed, which is
+    // no fault (a clip that is there but unreadable still warns).
+    eng::AudioClipPtr audio;
+    if (!info.statement.audio.empty()) {
+        if (eng::AudioClip::resolveName(info.statement.audio))
+            audio = eng::AudioClip::load(info.statement.audio);
+        else
+            eng::Log::info("dialogue: no voice clip \"" + info.statement.audio + "\", the line is typed");
+    }
     const eng::DialogueActor& actor = info.actor;
 
     std::string text = eng::LocalizationService::get().translate(term).value_or("");

@@ -475,7 +475,7 @@ TEST_F(BundleManagerTest, TheShippedBundlesPackTheSameBytesAndServeThePortraits)
     };
     ASSERT_EQ(pack("UTC", work / "AssetBundles"), 0);
     ASSERT_EQ(pack("Asia/Ho_Chi_Minh", work / "again"), 0);
-    for (const char* f : {"common", "portraits", "StandaloneLinux64"}) {
+    for (const char* f : {"common", "portraits", "voices", "StandaloneLinux64"}) {
         std::ifstream a(work / "AssetBundles" / "StandaloneLinux64" / f, std::ios::binary), b(work / "again" / "StandaloneLinux64" / f, std::ios::binary);
         std::string x((std::istreambuf_iterator<char>(a)), {}), y((std::istreambuf_iterator<char>(b)), {});
         EXPECT_FALSE(x.empty()) << f;
@@ -490,7 +490,8 @@ TEST_F(BundleManagerTest, TheShippedBundlesPackTheSameBytesAndServeThePortraits)
     m->LoadAssetBundle();
     ASSERT_TRUE(runUntil([&] { return m->CurrentLoadState == LoadState::Done; })) << Log::lines().back().text;
     fs::current_path(old);
-    EXPECT_EQ(loadKeys(), (std::vector<std::string>{"manifest", "dependency: common", "dependency: portraits"}));
+    EXPECT_EQ(loadKeys(), (std::vector<std::string>{"manifest", "dependency: common", "dependency: portraits",
+                                                    "dependency: voices"}));
     EXPECT_TRUE(Resources::exists("sprites/dialogue/quillet.svg"));
     EXPECT_TRUE(Resources::exists("sprites/dialogue/commander.svg"));
 }
