@@ -158,14 +158,25 @@ struct HttpRequest::Impl {
     bool ownsEntry = false;  // this request is the one downloading `entry`
     fs::path publishedPath;
 
-    // Content hash check before publishing.
+    // Content hash check before publishing, and of a cache entry before it is used.
     std::ifstream verifyIn;
     EVP_MD_CTX* verifyMd = nullptr;
+    bool checkingCache = false;  // verifyIn reads the cache entry, not a finished download
+    // The body hashed as it is written, while it covers the .part from byte 0 (saves reading the
+    // file again after the download).
+    EVP_MD_CTX* streamMd = nullptr;
+    std::uint64_t streamedBytes = 0;
 
     ~Impl() {
         if (file) std::fclose(file);
         if (slist) curl_slist_free_all(slist);
         if (verifyMd) EVP_MD_CTX_free(verifyMd);
+        if (streamMd) EVP_MD_CTX_free(streamMd);
+    }
+    void dropStream() {
+        if (streamMd) EVP_MD_CTX_free(streamMd);
+        streamMd = nullptr;
+        streamedBytes = 0;
     }
 
     std::optional<std::string> header(std::string_view name) const {
@@ -332,6 +343,14 @@ bool startBundleBody(HttpRequest::Impl* r) {
         r->writeError = "cannot write " + r->part.string();
         return false;
     }
+    // Hash as the bytes come when they start the file, or continue what this request hashed so far.
+    if (r->resumeFrom == 0) r->dropStream();
+    if (!r->bundle.expectedSha256.empty() && r->resumeFrom == 0) {
+        r->streamMd = EVP_MD_CTX_new();
+        if (r->streamMd && EVP_DigestInit_ex(r->streamMd, EVP_sha256(), nullptr) != 1) r->dropStream();
+    } else if (r->streamedBytes != r->resumeFrom) {
+        r->dropStream();
+    }
     return true;
 }
 
@@ -348,7 +367,12 @@ size_t onWrite(char* p, size_t size, size_t n, void* ud) {
     if (!withinExpectedSize(r, r->resumeFrom + r->attemptBytes + len)) return 0;
     if (std::fwrite(p, 1, len, r->file) != len) {
         r->writeError = "cannot write " + r->part.string();
+        r->dropStream();
         return 0;
+    }
+    if (r->streamMd) {
+        EVP_DigestUpdate(r->streamMd, p, len);
+        r->streamedBytes += len;
     }
     r->attemptBytes += len;
     return len;
@@ -642,6 +666,8 @@ void finish(HttpRequest::Impl* r, HttpResult result, std::string error) {
         r->verifyMd = nullptr;
         r->verifyIn.close();
     }
+    r->checkingCache = false;
+    r->dropStream();
     r->result = result;
     r->error = std::move(error);
     if (result != HttpResult::Success && result != HttpResult::InProgress)
@@ -696,7 +722,21 @@ void checkBundle(HttpRequest::Impl* r) {
                                  std::to_string(*r->bundle.expectedSize));
         return;
     }
+    if (!r->bundle.expectedSha256.empty() && r->streamMd && r->streamedBytes == size) {
+        unsigned char md[EVP_MAX_MD_SIZE];
+        unsigned int len = 0;
+        EVP_DigestFinal_ex(r->streamMd, md, &len);
+        r->dropStream();
+        if (toHex(md, len) != r->bundle.expectedSha256) {
+            failBundleContent(r, "downloaded content does not match its expected hash");
+            return;
+        }
+        publish(r);
+        return;
+    }
+    r->dropStream();
     if (!r->bundle.expectedSha256.empty()) {
+        // Not hashed while downloading (resumed from an earlier request's .part): read it back.
         r->verifyIn.open(r->part, std::ios::binary);
         r->verifyMd = EVP_MD_CTX_new();
         EVP_DigestInit_ex(r->verifyMd, EVP_sha256(), nullptr);
@@ -710,8 +750,11 @@ void checkBundle(HttpRequest::Impl* r) {
     publish(r);
 }
 
+void downloadBundle(const HttpRequestPtr& req);
+
 // One chunk of the content hash per pump, so a large file never stalls a frame.
 void continueVerify(HttpRequest::Impl* r) {
+    if (!r->verifyMd) return;
     std::vector<char> buf(1 << 20);
     std::size_t done = 0;
     while (done < kVerifyChunk && r->verifyIn) {
@@ -729,7 +772,26 @@ void continueVerify(HttpRequest::Impl* r) {
     r->verifyMd = nullptr;
     r->verifyIn.close();
     removeFrom(client().verifying, r);
-    if (toHex(md, len) != r->bundle.expectedSha256) {
+    bool matches = toHex(md, len) == r->bundle.expectedSha256;
+    if (r->checkingCache) {
+        r->checkingCache = false;
+        if (matches) {
+            r->fromCache = true;
+            r->publishedPath = r->entry;
+            r->downloaded = 0;
+            finish(r, HttpResult::Success, {});
+            return;
+        }
+        // Changed on disk since it was published: never used; fetched again.
+        Log::warning("HttpRequest " + r->url + ": cached " + r->entry.string() +
+                     " does not match its expected hash, fetching it again");
+        removeQuietly(r->entry);
+        HttpRequestPtr req = findActive(r);
+        removeFrom(client().active, r);
+        if (req) downloadBundle(req);
+        return;
+    }
+    if (!matches) {
         failBundleContent(r, "downloaded content does not match its expected hash");
         return;
     }
@@ -824,13 +886,36 @@ void startBundle(const HttpRequestPtr& req) {
     std::error_code ec;
     if (fs::is_regular_file(r->entry, ec) &&
         (!r->bundle.expectedSize || fileSize(r->entry) == *r->bundle.expectedSize)) {
-        r->fromCache = true;
-        r->publishedPath = r->entry;
-        r->result = HttpResult::Success;
-        r->downloaded = 0;
-        c.ready.push_back(req);
-        return;
+        if (r->bundle.expectedSha256.empty()) {
+            r->fromCache = true;
+            r->publishedPath = r->entry;
+            r->result = HttpResult::Success;
+            r->downloaded = 0;
+            c.ready.push_back(req);
+            return;
+        }
+        // A hit is used only once its content hashes to the expected value (a chunk per pump):
+        // a file changed on disk, even at the same length, is fetched again.
+        r->verifyIn.open(r->entry, std::ios::binary);
+        r->verifyMd = r->verifyIn ? EVP_MD_CTX_new() : nullptr;
+        if (r->verifyMd && EVP_DigestInit_ex(r->verifyMd, EVP_sha256(), nullptr) == 1) {
+            r->checkingCache = true;
+            c.active.push_back(req);
+            c.verifying.push_back(req);
+            return;
+        }
+        if (r->verifyMd) EVP_MD_CTX_free(r->verifyMd);
+        r->verifyMd = nullptr;
+        r->verifyIn.close();
+        r->verifyIn.clear();
     }
+    downloadBundle(req);
+}
+
+void downloadBundle(const HttpRequestPtr& req) {
+    auto* r = &req->impl();
+    auto& c = client();
+    std::error_code ec;
     if (c.entriesInFlight.count(r->entry)) {
         c.waitingForEntry[r->entry].push_back(req);  // one download per entry; this one then hits
         return;

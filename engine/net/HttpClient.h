@@ -18,7 +18,10 @@
 // - Bundle mode (`HttpRequest::bundle`): the file of a URL and a 128-bit version hash lives in an
 //   on-disk cache; a miss downloads into "<entry>.part", checks it and publishes it by rename, so a
 //   failed or cut download never leaves a bad entry; a cut transfer is resumed with a Range
-//   request (at once, a few times, and by a later request for the same entry).
+//   request (at once, a few times, and by a later request for the same entry). With an expected
+//   SHA-256 the body is hashed as it is written (read back only for a .part left by an earlier
+//   request), and a cache hit is hashed too (a chunk per pump) before it is used: an entry that no
+//   longer matches, even at the same length, is removed and downloaded again.
 // - Limits (`HttpLimits`): every request starts from `HttpClient::defaultLimits()` (a connect
 //   time-out, a low-speed limit, a cap on a reply held in memory) and may change them with
 //   `setLimits` before send. A bundle's expected size is enforced while it downloads. A reply past

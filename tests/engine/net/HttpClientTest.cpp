@@ -447,6 +447,50 @@ TEST_F(Bundles, CutTransferResumesWithRangeAndFailuresLeaveNoEntry) {
     EXPECT_EQ(readFile(restarted->bundlePath()), patternBytes(0, n));
 }
 
+TEST_F(Bundles, TheExpectedHashJudgesDownloadsResumedOrNotAndEveryCacheHit) {
+    TestHttpServer server;
+    const std::size_t n = 1000000;
+    std::string path = "/bytes/1000000";
+    const std::string good = sha256(patternBytes(0, n)), bad = sha256("something else");
+    struct Case {
+        bool cut;
+        const std::string* sha;
+        HttpResult want;
+    } cases[] = {{false, &good, HttpResult::Success},
+                 {true, &good, HttpResult::Success},
+                 {false, &bad, HttpResult::DataProcessingError},
+                 {true, &bad, HttpResult::DataProcessingError}};
+    for (const auto& c : cases) {
+        fs::remove_all(cache);
+        if (c.cut) server.cutNext(path, 300000, 1);
+        auto r = fetch(server.url(path), {version, {}, n, *c.sha});
+        EXPECT_EQ(r->result(), c.want) << c.cut << " " << r->error();
+        EXPECT_EQ(r->resumeCount(), c.cut ? 1 : 0);
+        EXPECT_EQ(files().size(), c.want == HttpResult::Success ? 1u : 0u) << "a mismatch leaves nothing";
+    }
+
+    // A hit is hashed before it is used: an entry changed on disk at the same length is fetched again.
+    ASSERT_EQ(fetch(server.url(path), {version, {}, n, good})->result(), HttpResult::Success);
+    int before = server.requestCount(path);
+    auto hit = fetch(server.url(path), {version, {}, n, good});
+    ASSERT_EQ(hit->result(), HttpResult::Success);
+    EXPECT_TRUE(hit->fromCache());
+    EXPECT_EQ(server.requestCount(path), before);
+    {
+        std::fstream f(hit->bundlePath(), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekg(n / 2);
+        char byte = static_cast<char>(f.get());
+        f.seekp(n / 2);
+        f.put(static_cast<char>(~byte));
+    }
+    auto again = fetch(server.url(path), {version, {}, n, good});
+    ASSERT_EQ(again->result(), HttpResult::Success) << again->error();
+    EXPECT_FALSE(again->fromCache());
+    EXPECT_EQ(server.requestCount(path), before + 1);
+    EXPECT_EQ(readFile(again->bundlePath()), patternBytes(0, n));
+    EXPECT_TRUE(eng::Log::containsPart("does not match its expected hash, fetching it again"));
+}
+
 TEST_F(Bundles, AbortKeepsThePartialDownloadForLater) {
     TestHttpServer server;
     std::string path = "/slow/3000000";
