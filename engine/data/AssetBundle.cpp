@@ -44,17 +44,24 @@ bool readEntry(zip_t* za, zip_uint64_t index, std::uint64_t size, std::vector<un
         error = std::string("cannot open entry: ") + zip_strerror(za);
         return false;
     }
-    out.assign(static_cast<std::size_t>(size), 0);
+    // The listed size is only a claim until the bytes are there: memory grows with what is read
+    // (a small compressed entry can claim gigabytes).
+    constexpr std::uint64_t kPiece = 4u << 20;
+    out.clear();
+    out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size, 4 * kPiece)));
     std::uint64_t got = 0;
     while (got < size) {
-        zip_int64_t n = zip_fread(f, out.data() + got, size - got);
+        std::uint64_t want = std::min(size - got, kPiece);
+        out.resize(static_cast<std::size_t>(got + want));
+        zip_int64_t n = zip_fread(f, out.data() + got, want);
         if (n < 0) {
             error = std::string("cannot read entry: ") + zip_file_strerror(f);
             zip_fclose(f);
             return false;
         }
-        if (n == 0) break;
         got += static_cast<std::uint64_t>(n);
+        out.resize(static_cast<std::size_t>(got));
+        if (n == 0) break;
     }
     unsigned char extra = 0;
     bool longer = got == size && zip_fread(f, &extra, 1) > 0;
