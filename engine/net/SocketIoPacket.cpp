@@ -36,6 +36,11 @@ std::optional<nlohmann::json> parseJson(std::string_view text, std::string* erro
         setError(error, "JSON nested too deeply");
         return std::nullopt;
     }
+    // The JSON reader takes a NUL byte for the end of its input and would ignore what follows.
+    if (text.find('\0') != std::string_view::npos) {
+        setError(error, "invalid JSON");
+        return std::nullopt;
+    }
     auto value = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded()) {
         setError(error, "invalid JSON");
@@ -253,7 +258,8 @@ bool isOneJsonValue(std::string_view text, std::string* error) {
             --depth;
         }
     }
-    if (!nlohmann::json::accept(text)) {
+    // A NUL byte ends the JSON reader's input early (what follows it would go out unchecked).
+    if (text.find('\0') != std::string_view::npos || !nlohmann::json::accept(text)) {
         if (error) *error = "not one JSON value";
         return false;
     }

@@ -110,6 +110,7 @@ TEST(SocketIoCodec, RefusesMalformedPacketsWithoutThrowing) {
         "",  "7", "a", "2",  "2[", R"(2{})", "2[]", "2[1]", R"(2["a")", "1[]", R"(0["x"])", "0\"s\"", "4",
         "3", R"(3{})", "5[]", "5-[]", "5x-[]", "54294967296-[\"a\"]", "299999999999999999999[\"a\"]",
         "2" + deep, "2[\"a\"," + deep + "]", "2[\"\xff\"]", "2[\"a\"] trailing",
+        std::string("2[\"a\"]\0x", 8),  // the JSON reader stops at a NUL byte
     };
     for (auto& c : cases) {
         std::string error;

@@ -438,7 +438,8 @@ TEST(SocketIo, TextEmitsGoOutByteForByteAndReportTheirOutcome) {
     std::string deep(300, '[');
     deep += std::string(300, ']');
     for (std::string bad : {std::string(), std::string("{"), std::string("1 2"), std::string(R"({"a":1}x)"),
-                            std::string("\"\xff\""), deep, std::string("[1],[2]")}) {
+                            std::string("\"\xff\""), deep, std::string("[1],[2]"),
+                            std::string("\"a\"\0:x", 6), std::string("{\"a\":1}\0}", 9)}) {
         SCOPED_TRACE(bad.substr(0, 20));
         auto op = client.emitText("echo", bad);
         ASSERT_TRUE(basekeep_test::runFramesUntil([&] { return op->isDone(); }));
