@@ -47,6 +47,7 @@ protected:
 
 }  // namespace
 
+// Canned replies of the HTTPS fixture's /api/config, read over the real HTTP client.
 TEST_F(DeviceReportTest, AdsConfigurationReplies) {
     basekeep_test::TestHttpServer server(basekeep_test::ServerCert::Good);
     struct Case {
@@ -56,13 +57,16 @@ TEST_F(DeviceReportTest, AdsConfigurationReplies) {
         {R"({"showAds":true,"adFrequency":3,"adType":"banner","extra":1})", {"True", "3", "banner"}},
         {R"({"adFrequency":5})", {"False", "5", "null"}},
         {R"({"showAds":"yes","adFrequency":"7","adType":4})", {"False", "0", "null"}},  // wrong kinds keep defaults
+        {R"({"showAds":1,"adFrequency":2.5,"adType":null})", {"False", "0", "null"}},
+        {R"({"adFrequency":99999999999})", {"False", "0", "null"}},  // out of range
         {"", {"Khong doc duoc"}},
         {"[1,2]", {"Khong doc duoc"}},
+        {R"("showAds")", {"Khong doc duoc"}},
         {"not json", {"Khong doc duoc"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.reply);
-        server.setConfigJson(k.reply);
+        server.setReply("/api/config", {.status = 200, .body = k.reply});
         eng::Log::clear();
         ConfigManager& c = config(server.url("/api/config"));
         ASSERT_TRUE(finish(c));
@@ -72,28 +76,45 @@ TEST_F(DeviceReportTest, AdsConfigurationReplies) {
         ASSERT_GE(lines.size(), want.size());
         EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(want.size()), lines.end()), want);
         EXPECT_EQ(c.config().has_value(), k.logged.size() == 3);
+        EXPECT_TRUE(eng::Log::linesAtLeast(eng::LogLevel::Error).empty());
         eng::destroy(&c.gameObject());
     }
-    // The header goes out (the echo shows what arrived).
-    eng::Log::clear();
-    ConfigManager& echo = config(server.url("/echo"));
-    ASSERT_TRUE(finish(echo));
-    EXPECT_TRUE(eng::Log::containsPart("\"software-id\":\"softwareID\""));
+    // The request carries the game's id.
+    auto log = server.requestLog("/api/config");
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().method, "GET");
+    EXPECT_EQ(log.back().header("software-id"), "softwareID");
 }
 
 TEST_F(DeviceReportTest, FailedRequestsAreLoggedAsErrors) {
-    basekeep_test::TestHttpServer server(basekeep_test::ServerCert::WrongHost);
-    ConfigManager& bad = config(server.url("/api/config"));
-    ASSERT_TRUE(finish(bad));
+    basekeep_test::TestHttpServer bad(basekeep_test::ServerCert::WrongHost);
+    ConfigManager& wrongHost = config(bad.url("/api/config"));
+    ASSERT_TRUE(finish(wrongHost));
     EXPECT_TRUE(eng::Log::containsPart("Failed to fetch ads configuration: "));
-    EXPECT_FALSE(bad.config());
+    EXPECT_FALSE(wrongHost.config());
 
-    basekeep_test::TestHttpServer good(basekeep_test::ServerCert::Good);
-    ConfigManager& stalled = config(good.url("/stall"));
-    stalled.timeoutSeconds = 0.5f;  // the scene's 30 s, shortened
+    basekeep_test::TestHttpServer server(basekeep_test::ServerCert::Good);
     eng::Log::clear();
+    server.setReply("/api/config", {.status = 500, .body = R"({"showAds":true})"});
+    ConfigManager& failed = config(server.url("/api/config"));
+    ASSERT_TRUE(finish(failed));
+    EXPECT_TRUE(eng::Log::containsPart("Failed to fetch ads configuration: "));
+    EXPECT_FALSE(failed.config());
+
+    // A server that never answers: the time-out (the scene's 30 s, shortened here) ends the wait.
+    eng::Log::clear();
+    basekeep_test::CannedReply stall;
+    stall.stall = true;
+    server.setReply("/api/config", stall);
+    ConfigManager& stalled = config(server.url("/api/config"));
+    EXPECT_EQ(stalled.timeoutSeconds, 30.0f);
+    stalled.timeoutSeconds = 0.5f;
     ASSERT_TRUE(finish(stalled));
-    EXPECT_EQ(eng::Log::linesAtLeast(eng::LogLevel::Error).size(), 1u);
+    EXPECT_FALSE(stalled.config());
+    auto errors = eng::Log::linesAtLeast(eng::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].text.find("Failed to fetch ads configuration: "), std::string::npos);
+    EXPECT_NE(errors[0].text.find("timed out"), std::string::npos) << errors[0].text;
 }
 
 TEST_F(DeviceReportTest, DeviceReportLabelsAndFormats) {
