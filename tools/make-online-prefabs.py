@@ -3,7 +3,8 @@
 
 The chat room: a button that opens the chat panel (list, own lines on the right, names and ages,
 input, send, gifts of 10/50/100 coins, the request button, close, the coin balance), the chat
-client, the line and request templates. Run it again after changing it; the files are data.
+client, the line and request templates, the pools of its coin and gift flights and its "ChatRung"
+feedback. Run it again after changing it; the files are data.
 """
 import json
 import os
@@ -65,6 +66,45 @@ def line(name, sprite, align):
             text("Time", [120, 22], [250 if align != "MiddleRight" else -250, 24], "Now", 16, "#8A5A2B"),
         ],
     }
+
+
+def flight(name, sprite, size, speed):
+    return {"name": name, "active": False,
+            "components": [rt(size), {"type": "Image", "sprite": sprite, "raycastTarget": False},
+                           {"type": "GameobjectMoveToCanvas", "typeDestroy": "Hit", "speed": speed,
+                            "radiusMinMax": [-120, 120], "scaleMinMax": [1, 1.6], "distance": 4,
+                            "minTimeNextSpawn": 0, "minDistanceToSpawn": 0}]}
+
+
+def chat_effects():
+    """The chat's pools (coin flights, the gift flight, the coin burst) and its "ChatRung" shake."""
+    pools = {
+        "name": "ChatPools",
+        "components": [{"type": "PoolManager",
+                        "poolEntity": {"ref": "/ChatCanvas/ChatPools/PoolEntity", "component": "PoolEntity"},
+                        "pools": [{"tag": "CoinEffect", "effectTemplate": {"ref": "/ChatCanvas/ChatPools/CoinEffect"}, "size": 10},
+                                  {"tag": "GiftEffectUI", "effectTemplate": {"ref": "/ChatCanvas/ChatPools/GiftEffectUI"}, "size": 4},
+                                  {"tag": "CoinHit", "effectTemplate": {"ref": "/ChatCanvas/ChatPools/CoinHit"}, "size": 4}]}],
+        "children": [
+            {"name": "PoolEntity", "components": [{"type": "PoolEntity"}]},
+            flight("CoinEffect", "ui/icon_coin", [36, 36], 1.6),
+            flight("GiftEffectUI", "online/icon_gift", [64, 64], 1.2),
+            {"name": "CoinHit", "active": False,
+             "components": [rt([72, 72]), {"type": "Image", "sprite": "ui/icon_coin", "raycastTarget": False},
+                            {"type": "EffectLifeTime", "typeDestroy": "Time", "lifeTime": 0.4,
+                             "minTimeNextSpawn": 0, "minDistanceToSpawn": 0}]},
+        ],
+    }
+    feedback = {
+        "name": "ChatFeedback",
+        "components": [{"type": "FeedBackManager",
+                        "FeedbackPlayers": [{"ref": "/ChatCanvas/ChatFeedback/ChatRung", "component": "FeedbackPlayer"}]}],
+        "children": [{"name": "ChatRung",
+                      "components": [{"type": "FeedbackPlayer", "ignoreTimeScale": True,
+                                      "steps": [{"kind": "ShakeTransform", "target": {"ref": "/ChatCanvas/PanelChat/Scroll"},
+                                                 "duration": 0.25, "amplitude": 6, "axes": [1, 0, 0]}]}]}],
+    }
+    return [pools, feedback]
 
 
 def chat_room():
@@ -152,6 +192,7 @@ def chat_room():
                    anchor_min=[1, 0], anchor_max=[1, 0]),
             panel,
             templates,
+            *chat_effects(),
         ],
     }
 

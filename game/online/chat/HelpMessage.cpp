@@ -8,6 +8,7 @@
 #include "engine/services/Crypto.h"
 #include "engine/services/EventHub.h"
 #include "engine/services/SettingsStore.h"
+#include "engine/ui/RectTransform.h"
 #include "game/online/OnlineText.h"
 #include "game/online/chat/ChatClient.h"
 #include "game/online/popup/PopupManager.h"
@@ -29,6 +30,17 @@ void setClickable(HellpBtn& b, bool on) {
 }
 
 bool clickable(const HellpBtn& b) { return b.btn && b.btn->interactable; }
+
+// Five coins fly from a canvas point to the balance. A balance on a canvas already has a screen
+// point for a position (every canvas here is drawn in screen space), so it is flown to as one;
+// a world object's position goes through the main camera.
+void flyCoins(const eng::Vec3& from, eng::GameObject& balance, eng::Transform* parent) {
+    const bool onCanvas = balance.getComponent<eng::RectTransform>() != nullptr;
+    for (int i = 0; i < 5; ++i) {
+        if (onCanvas) TessaryUtils::FromCanvasToCanvas(from, balance.transform().position(), "CoinEffect", parent);
+        else TessaryUtils::UIFromCanvasToWorldPoint(from, balance.transform().position(), "CoinEffect", parent);
+    }
+}
 
 }  // namespace
 
@@ -212,8 +224,7 @@ eng::Routine ChatClient::claimRoutine(eng::Ref<HellpBtn> button) {
         logOnce("ChatClient: no \"TextBalanceAmount\" in the scene; the coins do not fly");
         co_return;
     }
-    for (int i = 0; i < 5; ++i)
-        TessaryUtils::UIFromCanvasToWorldPoint(from, balance->transform().position(), "CoinEffect", rootRef ? rootRef.get() : nullptr);
+    flyCoins(from, *balance, rootRef ? rootRef.get() : nullptr);
 }
 
 void ChatClient::HelpReceived(const helpReceivedData& data) {
@@ -263,12 +274,13 @@ void ChatClient::TestEffectCoin() {
     copy->setActive(true);
     addListItem(copy);
     eng::Vec3 at = copy->transform().position();
-    PoolManager::TrySpawn("CoinHit", at, eng::Quat{});
+    // The burst is a UI element: it shows on the list's canvas, where it was spawned.
+    if (EffectLifeTime* hit = PoolManager::TrySpawn("CoinHit", at, eng::Quat{}))
+        hit->transform().setParent(&copy->transform().root(), true);
     eng::GameObject* balance = eng::GameObject::find("TextBalanceAmount");
     if (!balance) {
         logOnce("ChatClient: no \"TextBalanceAmount\" in the scene; the coins do not fly");
         return;
     }
-    for (int i = 0; i < 5; ++i)
-        TessaryUtils::UIFromCanvasToWorldPoint(at, balance->transform().position(), "CoinEffect", &copy->transform().root());
+    flyCoins(at, *balance, &copy->transform().root());
 }
