@@ -2,6 +2,7 @@
 // Placement of a GameObject: local position, rotation and scale relative to the parent, the
 // parent, and the ordered children. World values are computed from the chain of parents.
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -74,7 +75,8 @@ public:
     int siblingIndex() const;
     void setSiblingIndex(int index);
     void setAsFirstSibling() { setSiblingIndex(0); }
-    void setAsLastSibling() { setSiblingIndex(childCount() - 1); }
+    // Last among its siblings: its parent's children, or its scene's roots.
+    void setAsLastSibling() { setSiblingIndex(std::numeric_limits<int>::max()); }
     void detachChildren();
 
     // A child by name ("mainbg") or by path ("mainbg/TextCoin"), inactive children included; ".."

@@ -215,8 +215,7 @@ void ChatClient::logOnce(const std::string& line) {
 // ---------------------------------------------------------------- the list
 
 eng::GameObject* ChatClient::copyTemplate(eng::GameObject& tmpl) {
-    // A copy under a parent becomes its last child. (Transform::setAsLastSibling counts the
-    // transform's own children, not its parent's, so it is not used here.)
+    // A copy under a parent becomes its last child.
     return eng::instantiate(tmpl, &content->transform());
 }
 

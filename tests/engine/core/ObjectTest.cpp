@@ -104,6 +104,32 @@ TEST_F(CoreTest, ChildrenByIndexNamePathAndSiblingOrder) {
     EXPECT_EQ(&b.transform().root(), &root.transform());
 }
 
+// Moving to the end counts the siblings, whatever the moved transform holds itself: a leaf (no
+// children of its own) and a transform with more children than it has siblings, under a parent
+// and among the scene's roots.
+TEST_F(CoreTest, SetAsLastSiblingMovesToTheEndOfItsSiblings) {
+    GameObject& parent = GameObject::create("parent");
+    GameObject& leaf = GameObject::create("leaf", &parent.transform());
+    GameObject& busy = GameObject::create("busy", &parent.transform());
+    GameObject::create("last", &parent.transform());
+    for (const char* n : {"k1", "k2", "k3", "k4"}) GameObject::create(n, &busy.transform());
+
+    for (GameObject* g : {&leaf, &busy}) {
+        g->transform().setAsLastSibling();
+        EXPECT_EQ(g->transform().siblingIndex(), 2) << g->name();
+        EXPECT_EQ(parent.transform().getChild(2), &g->transform()) << g->name();
+    }
+    EXPECT_EQ(busy.transform().childCount(), 4);  // its own children stay in place
+
+    GameObject& rootLeaf = GameObject::create("rootLeaf");
+    GameObject::create("rootAfter");
+    rootLeaf.transform().setAsLastSibling();
+    EXPECT_EQ(rootLeaf.transform().siblingIndex(), 2);  // after "parent" and "rootAfter"
+    parent.transform().setAsLastSibling();
+    EXPECT_EQ(parent.transform().siblingIndex(), 2);
+    EXPECT_EQ(rootLeaf.transform().siblingIndex(), 1);
+}
+
 TEST_F(CoreTest, RefsReadEmptyOnceDestroyed) {
     GameObject& g = GameObject::create("g");
     auto* d = g.addComponent<Derived>();
