@@ -9,61 +9,35 @@
 #include "engine/input/Input.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Ui.h"
+#include "tests/support/EngineTestSupport.h"
 
 namespace uitest {
 
-inline void installOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    // The application's order: input first, then the UI.
-    eng::Input::install();
-    eng::registerUiTypes();
-}
+inline void installOnce() { basekeep_test::installInputAndUi(); }
 
-class UiTest : public testing::Test {
+class UiTest : public basekeep_test::EngineTest {
 protected:
     void SetUp() override {
         installOnce();
-        eng::Engine::reset();
-        eng::Input::reset();
+        basekeep_test::resetEngine();
         eng::Input::setMouseAsTouch(true);
         eng::TextInput::clear();
-        eng::Screen::reset();
         eng::Screen::setSize(1280, 720);
     }
-    void TearDown() override {
-        eng::Engine::reset();
-        eng::Input::reset();
-        eng::Screen::reset();
-    }
+    void TearDown() override { basekeep_test::resetEngine(); }
 
-    static eng::GameObject& makeCanvas(std::int32_t order = 0, const char* name = "Canvas") {
-        eng::GameObject& g = eng::createUiObject(name);
-        g.addComponent<eng::Canvas>()->sortingOrder = order;
-        return g;
-    }
+    static eng::GameObject& makeCanvas(std::int32_t order = 0, const char* name = "Canvas") { return canvas(name, order); }
 
     // An element anchored at the parent's centre, at `pos` with `size`.
     static eng::GameObject& element(const std::string& name, eng::GameObject& parent, eng::Vec2 pos, eng::Vec2 size) {
-        eng::GameObject& g = eng::createUiObject(name, &parent.transform());
-        auto* rt = g.getComponent<eng::RectTransform>();
-        rt->setSizeDelta(size);
-        rt->setAnchoredPosition(pos);
-        return g;
+        return ui(name, &parent, size, pos);
     }
 
     static eng::UIImage& image(const std::string& name, eng::GameObject& parent, eng::Vec2 pos, eng::Vec2 size) {
         return *element(name, parent, pos, size).addComponent<eng::UIImage>();
     }
 
-    // Screen point of an element's centre.
-    static eng::Vec2 centreOf(eng::GameObject& g) {
-        eng::Canvas::forceUpdateCanvases();
-        return g.getComponent<eng::RectTransform>()->screenRect().center();
-    }
-
-    static void frame() { eng::Engine::runFrame(1.0f / 60.0f); }
+    static void frame() { frames(1); }
 
     static void press(eng::Vec2 p) {
         eng::Input::injectMouseButton(0, true, p.x, p.y);

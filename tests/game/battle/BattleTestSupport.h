@@ -23,6 +23,8 @@
 #include "game/battle/GameData.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/musicScript.h"
+#include "tests/support/EngineTestSupport.h"
+#include "tests/support/GameTestSupport.h"
 #include "tests/support/ScopedAssetsRoot.h"
 #include "tests/support/TestSupport.h"
 
@@ -73,35 +75,27 @@ public:
 using basekeep_test::ScopedAssetsRoot;
 
 inline void installOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    eng::Input::install();
-    eng::registerUiTypes();
-    eng::AudioSystem::install();
-    registerBattleTypes();
-    eng::registerComponent<StandInUnit>("StandInUnit");
-    eng::registerComponent<PanelProbe>("PanelProbe");
+    basekeep_test::installOnce("battle", [] {
+        basekeep_test::installInputAndUi();
+        eng::AudioSystem::install();
+        registerBattleTypes();
+        eng::registerComponent<StandInUnit>("StandInUnit");
+        eng::registerComponent<PanelProbe>("PanelProbe");
+    });
 }
 
-class BattleTest : public testing::Test {
+class BattleTest : public basekeep_test::EngineTest {
 protected:
     void SetUp() override {
         installOnce();
         resetAll();
-        dataDir_ = basekeep_test::makeTempDir("battle");
-        eng::SettingsStore::resetForTests(dataDir_);
+        useFreshSettings("battle");
     }
     void TearDown() override { resetAll(); }
 
     static void resetAll() {
-        eng::Engine::reset();
-        eng::Input::reset();
-        eng::Screen::reset();
-        eng::Log::clear();
-        GameManager::destroyInstanceForTests();
-        GameData::destroyInstanceForTests();
-        musicScript::instance = nullptr;
+        basekeep_test::resetEngine();
+        basekeep_test::resetGameState();
     }
 
     // The persistent audio object, as scenes bring it.
@@ -119,13 +113,10 @@ protected:
         return t;
     }
 
-    static void frames(int n) { eng::Engine::runFrames(n, 1.0f / 60.0f); }
     // Whole seconds of game time, in frames of 0.02 s (one fixed step each).
     static void seconds(float s) { eng::Engine::runSeconds(s, 0.02f); }
 
     static std::size_t countTagged(const std::string& tag) { return eng::GameObject::findGameObjectsWithTag(tag).size(); }
-
-    std::filesystem::path dataDir_;
 };
 
 }  // namespace battletest

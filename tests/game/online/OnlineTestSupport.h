@@ -3,9 +3,7 @@
 // manager with its four windows made in code (or from the real prefab), and frame helpers.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "engine/base/Log.h"
@@ -16,64 +14,33 @@
 #include "engine/ui/Ui.h"
 #include "game/GameRegistry.h"
 #include "game/online/popup/PopupManager.h"
+#include "tests/support/EngineTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace onlinetest {
 
 inline void installOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    eng::Input::install();
-    eng::registerUiTypes();
-    registerGameTypes();
+    basekeep_test::installOnce("online", [] {
+        basekeep_test::installInputAndUi();
+        registerGameTypes();
+    });
 }
 
-// Sets an environment variable for one scope (and puts the old value back).
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
-        else ::unsetenv(name_.c_str());
-    }
+using basekeep_test::ScopedEnv;
 
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
-
-class OnlineTest : public testing::Test {
+class OnlineTest : public basekeep_test::EngineTest {
 protected:
     void SetUp() override {
         installOnce();
         resetAll();
-        dataDir_ = basekeep_test::makeTempDir("online");
-        eng::SettingsStore::resetForTests(dataDir_);
+        useFreshSettings("online");
         eng::Screen::setSize(1280, 720);
     }
     void TearDown() override {
         resetAll();
-        eng::SettingsStore::resetForTests({});
+        releaseSettings();
     }
-    static void resetAll() {
-        eng::Engine::reset();
-        eng::Input::reset();
-        eng::Screen::reset();
-        eng::Log::clear();
-        eng::Time::setTimeScale(1);
-    }
-
-    static eng::GameObject& ui(const std::string& name, eng::GameObject* parent = nullptr) {
-        return eng::createUiObject(name, parent ? &parent->transform() : nullptr);
-    }
-    static eng::Text& label(const std::string& name, eng::GameObject* parent) {
-        return *ui(name, parent).addComponent<eng::Text>();
-    }
+    static void resetAll() { basekeep_test::resetEngine(); }
 
     // A manager with four windows (each with its three texts) on a canvas.
     PopupManager& popupManager() {
@@ -97,8 +64,6 @@ protected:
     static bool open(PopupManager& m, int kind) { return window(m, kind).gameObject().activeSelf(); }
 
     static void frames(int n, float dt = 0.1f) { eng::Engine::runFrames(n, dt); }
-
-    std::filesystem::path dataDir_;
 };
 
 }  // namespace onlinetest

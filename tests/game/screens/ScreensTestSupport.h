@@ -23,6 +23,8 @@
 #include "game/battle/Localization.h"
 #include "game/battle/musicScript.h"
 #include "game/screens/PanelFade.h"
+#include "tests/support/EngineTestSupport.h"
+#include "tests/support/GameTestSupport.h"
 #include "tests/support/ScopedAssetsRoot.h"
 #include "tests/support/TestSupport.h"
 
@@ -58,43 +60,34 @@ public:
 };
 
 inline void installOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    eng::Input::install();
-    eng::registerUiTypes();
-    eng::AudioSystem::registerTypes();
-    eng::AudioSystem::install();
-    registerGameTypes();
-    eng::registerComponent<Probe>("ScreensProbe");
+    basekeep_test::installOnce("screens", [] {
+        basekeep_test::installInputAndUi();
+        eng::AudioSystem::registerTypes();
+        eng::AudioSystem::install();
+        registerGameTypes();
+        eng::registerComponent<Probe>("ScreensProbe");
+    });
 }
 
 using basekeep_test::ScopedAssetsRoot;
 
-class ScreensTest : public testing::Test {
+class ScreensTest : public basekeep_test::EngineTest {
 protected:
     void SetUp() override {
         installOnce();
         resetAll();
-        dataDir_ = basekeep_test::makeTempDir("screens");
-        eng::SettingsStore::resetForTests(dataDir_);
+        useFreshSettings("screens");
         eng::Screen::setSize(1280, 720);
         eng::Time::setFixedDeltaTime(0.02f);
     }
     void TearDown() override {
         resetAll();
-        eng::SettingsStore::resetForTests({});
+        releaseSettings();
     }
 
     static void resetAll() {
-        eng::Engine::reset();
-        eng::Input::reset();
-        eng::Screen::reset();
-        eng::Log::clear();
-        eng::Time::setTimeScale(1);
-        GameManager::destroyInstanceForTests();
-        GameData::destroyInstanceForTests();
-        musicScript::instance = nullptr;
+        basekeep_test::resetEngine();
+        basekeep_test::resetGameState();
         PanelFade::returnType = -100;
     }
 
@@ -107,33 +100,8 @@ protected:
     // A language table without texts: every label shows its key.
     static void keysAsTexts() { eng::GameObject::create("Localization").addComponent<Localization>(); }
 
-    static eng::GameObject& canvas(const char* name = "Canvas") {
-        eng::GameObject& g = eng::createUiObject(name);
-        g.addComponent<eng::Canvas>();
-        return g;
-    }
-    static eng::GameObject& ui(const std::string& name, eng::GameObject* parent = nullptr, eng::Vec2 size = {100, 100},
-                               eng::Vec2 pos = {0, 0}) {
-        eng::GameObject& g = eng::createUiObject(name, parent ? &parent->transform() : nullptr);
-        auto* rt = g.getComponent<eng::RectTransform>();
-        rt->setSizeDelta(size);
-        rt->setAnchoredPosition(pos);
-        return g;
-    }
-    static eng::Text& label(const std::string& name, eng::GameObject* parent, const std::string& text = "") {
-        auto* t = ui(name, parent).addComponent<eng::Text>();
-        t->text = text;
-        return *t;
-    }
-    static eng::UIImage& image(const std::string& name, eng::GameObject* parent) {
-        return *ui(name, parent).addComponent<eng::UIImage>();
-    }
-    static eng::GameObject& object(const std::string& name, eng::GameObject* parent = nullptr) {
-        return eng::GameObject::create(name, parent ? &parent->transform() : nullptr);
-    }
     static Probe& probe(const std::string& name) { return *object(name).addComponent<Probe>(); }
 
-    static void frames(int n) { eng::Engine::runFrames(n, 1.0f / 60.0f); }
     // n frames of one physics step each.
     static void steps(int n) {
         for (int i = 0; i < n; ++i) eng::Engine::runFrame(0.02f);
@@ -141,8 +109,6 @@ protected:
     static std::int32_t storedInt(const char* key, std::int32_t fallback = -12345) {
         return eng::SettingsStore::get().getInt(key, fallback);
     }
-
-    std::filesystem::path dataDir_;
 };
 
 }  // namespace screenstest

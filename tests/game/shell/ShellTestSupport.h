@@ -22,21 +22,20 @@
 #include "game/GameRegistry.h"
 #include "game/shell/SceneLoadManager.h"
 #include "game/shell/StudioManager.h"
+#include "tests/support/EngineTestSupport.h"
 #include "tests/support/ScopedAssetsRoot.h"
 #include "tests/support/TestSupport.h"
 
 namespace shelltest {
 
 inline void installOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    eng::Input::install();
-    eng::registerUiTypes();
-    eng::registerFxTypes();
-    eng::AudioSystem::registerTypes();
-    eng::AudioSystem::install();
-    registerGameTypes();
+    basekeep_test::installOnce("shell", [] {
+        basekeep_test::installInputAndUi();
+        eng::registerFxTypes();
+        eng::AudioSystem::registerTypes();
+        eng::AudioSystem::install();
+        registerGameTypes();
+    });
 }
 
 // A working folder whose AssetBundles/ holds an empty manifest, so "Boot" goes on to "init" offline
@@ -53,15 +52,14 @@ inline const std::filesystem::path& emptyBundleFolder() {
     return dir;
 }
 
-class ShellTest : public testing::Test {
+class ShellTest : public basekeep_test::EngineTest {
 protected:
     void SetUp() override {
         installOnce();
         oldCwd_ = std::filesystem::current_path();
         std::filesystem::current_path(emptyBundleFolder());
         resetAll();
-        dataDir_ = basekeep_test::makeTempDir("shell");
-        eng::SettingsStore::resetForTests(dataDir_);
+        useFreshSettings("shell");
         eng::SaveFile::resetForTests(dataDir_);
         eng::LocalizationService::reload();
         eng::Screen::setSize(1280, 720);
@@ -69,17 +67,12 @@ protected:
     void TearDown() override {
         std::filesystem::current_path(oldCwd_);
         resetAll();
-        eng::SettingsStore::resetForTests({});
+        releaseSettings();
         eng::SaveFile::resetForTests({});
         eng::LocalizationService::reload();
     }
     static void resetAll() {
-        eng::Engine::reset();
-        eng::Input::reset();
-        eng::Screen::reset();
-        eng::Log::clear();
-        eng::Time::setTimeScale(1);
-        eng::Time::setTargetFrameRate(-1);
+        basekeep_test::resetEngine();
         SceneLoadManager::resetForTests();
     }
     // A new process on the same data folder: what is in memory is dropped, the files stay.
@@ -88,17 +81,8 @@ protected:
         eng::SaveFile::reload();
         eng::LocalizationService::reload();
     }
-    static void frames(int n) { eng::Engine::runFrames(n, 1.0f / 60.0f); }
-    static bool framesUntil(const std::function<bool()>& done, int limit = 300) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            frames(1);
-        }
-        return done();
-    }
     static eng::GameObject* find(const std::string& name) { return eng::GameObject::find(name); }
 
-    std::filesystem::path dataDir_;
     std::filesystem::path oldCwd_;
 };
 

@@ -31,6 +31,7 @@
 #include "game/screens/PanelStartMenu.h"
 #include "game/screens/PanelTutorial.h"
 #include "game/screens/ScoreUploadPort.h"
+#include "tests/support/GameTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <filesystem>
@@ -73,29 +74,19 @@ public:
 class GameScene : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        eng::Input::install();
-        eng::registerUiTypes();
-        eng::AudioSystem::install();
+        basekeep_test::installForGameScenes();
         eng::RenderSystem::registerTypes();
         eng::AudioSystem::registerTypes();
         eng::registerPhysics2DTypes();
         eng::registerFxTypes();
-        registerGameTypes();
         eng::registerComponent<StandInEnemy>("StandInEnemy");
         eng::registerComponent<HurtCounter>("HurtCounter");
         eng::registerComponent<RecordingUploader>("RecordingUploader");
     }
 
     void SetUp() override {
-        eng::Engine::reset();
-        eng::Log::clear();
-        eng::Screen::setSize(1280, 720);
-        GameManager::destroyInstanceForTests();
-        GameData::destroyInstanceForTests();
-        musicScript::instance = nullptr;
-        eng::SettingsStore::resetForTests(basekeep_test::makeTempDir("scenario"));
-        GameData::getInstance().init();  // as the fader does before it loads the scene
-        auto r = eng::SceneManager::loadSceneNow("Game");
+        basekeep_test::freshGame("scenario");
+        auto r = basekeep_test::loadGameScene();
         ASSERT_TRUE(r) << r.error;
         // Stand-in templates of the seven enemy kinds, far off the lane.
         for (const char* name : {"zombie1", "faster", "wolf", "thrower", "ghost", "exploder", "gaint"}) {
@@ -116,20 +107,7 @@ protected:
 
     // The player answers the start overlay: start over (level 0), confirm, then play on past the
     // tutorial pages.
-    static void startLevelZero() {
-        auto* menu = eng::findObjectOfType<PanelStartMenu>();
-        ASSERT_NE(menu, nullptr);
-        menu->OnClick(eng::GameObject::find("btnStart"));
-        menu->OnClick(eng::GameObject::find("btnYes"));
-        frames(1);
-        if (auto* tutorial = eng::findObjectOfType<PanelTutorial>()) {
-            for (int page = 0; page < 4 && eng::Time::timeScale() == 0; ++page) {
-                if (eng::GameObject* play = eng::GameObject::find("btnPlay")) tutorial->OnClick(play);
-                else if (eng::GameObject* next = eng::GameObject::find("btnNext")) tutorial->OnClick(next);
-                frames(1);
-            }
-        }
-    }
+    static void startLevelZero() { basekeep_test::startLevelZero(1.0f / 50.0f); }
 };
 
 }  // namespace

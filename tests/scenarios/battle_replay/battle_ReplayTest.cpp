@@ -30,6 +30,7 @@
 #include "game/battle/enemy/EnemyBase.h"
 #include "game/battle/hero/HeroBase.h"
 #include "game/battle/musicScript.h"
+#include "tests/support/GameTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -84,12 +85,7 @@ void addPositions(Digest& d) {
 
 class BattleReplay : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        eng::Input::install();
-        eng::registerUiTypes();
-        eng::AudioSystem::install();
-        registerGameTypes();
-    }
+    static void SetUpTestSuite() { basekeep_test::installForGameScenes(); }
     void TearDown() override {
         eng::Time::setTimeScale(1);
         eng::Engine::reset();
@@ -113,13 +109,7 @@ protected:
 
     static std::vector<Checkpoint> play(std::uint64_t seed) {
         std::vector<Checkpoint> trace;
-        eng::Engine::reset();
-        eng::Log::clear();
-        eng::Screen::setSize(1280, 720);
-        GameManager::destroyInstanceForTests();
-        GameData::destroyInstanceForTests();
-        musicScript::instance = nullptr;
-        eng::SettingsStore::resetForTests(basekeep_test::makeTempDir("battle-replay"));
+        basekeep_test::freshGame("battle-replay");
         eng::Random::seed(seed);
         gd().init();
         gd().isLock = true;  // a decided level: the player's base ignores blows and the battle goes on

@@ -10,29 +10,20 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
+#include <string>
+#include <vector>
 
-#include "engine/app/Application.h"
 #include "engine/base/Log.h"
-#include "engine/base/Paths.h"
 #include "engine/core/Core.h"
 #include "engine/data/AssetBundle.h"
 #include "engine/data/SceneManager.h"
-#include "engine/fx/FxTypes.h"
-#include "engine/input/Input.h"
 #include "engine/net/HttpClient.h"
-#include "engine/physics2d/Physics2D.h"
-#include "engine/physics3d/Collider3D.h"
-#include "engine/render/Graphics.h"
 #include "engine/ui/Ui.h"
-#include "game/GameRegistry.h"
 #include "game/bundles/AssetBundleManager.h"
 #include "game/dialogue/UGUIDialogue.h"
-#include "game/shared/SharedRegistry.h"
 #include "tests/fixtures/bundle-server/BundleServer.h"
 #include "tests/fixtures/score-server/TestHttpServer.h"
+#include "tests/support/AppRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -76,61 +67,20 @@ UGUIDialogue* display() {
     return g ? g->getComponent<UGUIDialogue>() : nullptr;
 }
 
-class BootRun {
+// From "Boot", with the bundle requests moved on between frames.
+class BootRun : public basekeep_test::AppRun {
 public:
-    BootRun(const fs::path& data) {
-        eng::registerPhysics2DTypes();
-        eng::registerPhysics3DComponents();
-        eng::registerFxTypes();
-        registerSharedTypes();
-        registerGameTypes();
-        eng::AppOptions o;
-        o.headless = true;
-        o.dataDir = data;
-        o.scene = "Boot";
-        o.width = 640;
-        o.height = 360;
-        app_ = std::make_unique<eng::Application>(o);
-        started = app_->start();
-    }
-    ~BootRun() { app_->finish(); }
-    bool until(const std::function<bool()>& done, int limit = 1200) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            app_->step();
-            eng::HttpClient::wait(1);
-        }
-        return done();
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) app_->step();
-    }
-    bool tap(const std::string& name) {
-        eng::GameObject* g = eng::GameObject::find(name);
-        if (!g) return false;
-        eng::Canvas::forceUpdateCanvases();
-        eng::Vec2 at = g->getComponent<eng::RectTransform>()->screenRect().center();
-        eng::Input::injectTouchDown(1, at.x, at.y);
-        frames(1);
-        eng::Input::injectTouchUp(1);
-        frames(1);
-        return true;
-    }
-    void picture(const fs::path& file) {
-        eng::Graphics::current()->captureOnPresent(file);
-        frames(1);
-        if (const char* keep = std::getenv("BASEKEEP_BUNDLES_PICTURES"))
-            fs::copy_file(file, fs::path(keep) / file.filename(), fs::copy_options::overwrite_existing);
-    }
+    explicit BootRun(const fs::path& data)
+        : AppRun({.dataDir = data,
+                  .scene = "Boot",
+                  .frameLimit = 1200,
+                  .waitForNetwork = true,
+                  .picturesEnv = "BASEKEEP_BUNDLES_PICTURES"}) {}
     static std::string text(const std::string& name) {
         eng::GameObject* g = eng::GameObject::find(name);
         auto* t = g ? g->getComponent<eng::Text>() : nullptr;
         return t ? t->text : "(none)";
     }
-    bool started = false;
-
-private:
-    std::unique_ptr<eng::Application> app_;
 };
 
 // The second process: the terms were accepted, the bundles are cached.
@@ -226,16 +176,9 @@ TEST(BootScenario, ErrorPanelRetryProgressIntroAndACachedSecondStart) {
     server.resetCounts();
     ::setenv("BASEKEEP_BUNDLE_SERVER", server.baseUrl().c_str(), 1);
     ::setenv("BASEKEEP_CA_FILE", basekeep_test::TestCertificates::get().caCert.c_str(), 1);
-    fs::path log = dir / "second.log";
-    std::string cmd = std::string(kSecondRun) + "='" + data.string() + "' '" + fs::read_symlink("/proc/self/exe").string() +
-                      "' --gtest_filter=BootScenario.* > '" + log.string() + "' 2>&1";
-    int rc = std::system(cmd.c_str());
+    basekeep_test::runAgainInAnotherProcess(kSecondRun, data.string(), "BootScenario.*", dir / "second.log");
     ::unsetenv("BASEKEEP_BUNDLE_SERVER");
     ::unsetenv("BASEKEEP_CA_FILE");
-    std::stringstream out;
-    out << std::ifstream(log).rdbuf();
-    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << out.str();
-    EXPECT_NE(out.str().find("[  PASSED  ] 1 test"), std::string::npos) << out.str();
     const std::string manifest = std::string(kPlatform) + "/" + kPlatform;
     EXPECT_EQ(server.requestCount(manifest, "GET"), 1);
     for (const auto& name : served) {

@@ -5,36 +5,21 @@
 // the same data folder shows the badge with the saved profile. Pictures: the editor and the table.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 
-#include "engine/app/Application.h"
-#include "engine/base/Log.h"
 #include "engine/core/Core.h"
-#include "engine/data/SceneManager.h"
-#include "engine/fx/FxTypes.h"
-#include "engine/input/Input.h"
-#include "engine/physics2d/Physics2D.h"
-#include "engine/physics3d/Collider3D.h"
-#include "engine/render/Graphics.h"
-#include "engine/render/Image.h"
-#include "engine/services/SaveFile.h"
 #include "engine/ui/TextInput.h"
 #include "engine/ui/Ui.h"
-#include "game/GameRegistry.h"
 #include "game/battle/GameData.h"
 #include "game/online/OnlineSettings.h"
 #include "game/online/profile/UIAvatar.h"
 #include "game/online/profile/UIUserinfo_Small.h"
 #include "game/online/score/HighscoreSlot.h"
-#include "game/shared/SharedRegistry.h"
 #include "tests/fixtures/score-server/TestHttpServer.h"
+#include "tests/support/AppRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -43,89 +28,17 @@ namespace {
 
 constexpr const char* kDataEnv = "BASEKEEP_PROFILE_FLOW_SECOND_RUN";
 
-class Player {
+class Player : public basekeep_test::AppRun {
 public:
-    explicit Player(const fs::path& dataDir) {
-        eng::registerPhysics2DTypes();
-        eng::registerPhysics3DComponents();
-        eng::registerFxTypes();
-        registerSharedTypes();
-        registerGameTypes();
-        OnlineSettings::resetForTests();
-        eng::AppOptions o;
-        o.headless = true;
-        o.scene = "MainMenu";  // the title itself, past the start-up scene's terms gate
-        o.dataDir = dataDir;
-        o.width = 640;
-        o.height = 360;
-        app_ = std::make_unique<eng::Application>(o);
-        started = app_->start();
-        // A player who has seen the guide's intro and reward talks: no dialogue covers the screens.
-        eng::SaveFile::get().setBool("TUTQuillet", true);
-        eng::SaveFile::get().setBool("TUTNhanThuong", true);
-    }
-    ~Player() { finish(); }
-    int finish() { return app_ ? app_->finish() : 0; }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) app_->step();
-    }
-    bool until(const std::function<bool()>& done, int limit) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            app_->step();
-        }
-        return done();
-    }
-    bool scene(const char* name) { return until([&] { return eng::SceneManager::activeSceneName() == name; }, 600); }
-    static eng::GameObject* find(const std::string& name) { return eng::GameObject::find(name); }
-    bool tap(const std::string& name) {
-        eng::GameObject* g = find(name);
-        if (!g) {
-            ADD_FAILURE() << "no control named " << name;
-            return false;
-        }
-        return tap(*g);
-    }
-    bool tap(eng::GameObject& g) {
-        eng::Canvas::forceUpdateCanvases();
-        eng::Vec2 at = g.getComponent<eng::RectTransform>()->screenRect().center();
-        eng::Input::injectTouchDown(1, at.x, at.y);
-        frames(1);
-        eng::Input::injectTouchUp(1);
-        frames(1);
-        return true;
-    }
-    void picture(const fs::path& file) {
-        eng::Graphics::current()->captureOnPresent(file);
-        frames(1);
-        if (const char* keep = std::getenv("BASEKEEP_ONLINE_PICTURES"))
-            fs::copy_file(file, fs::path(keep) / file.filename(), fs::copy_options::overwrite_existing);
-    }
-    bool started = false;
-
-private:
-    std::unique_ptr<eng::Application> app_;
+    explicit Player(const fs::path& dataDir)
+        : AppRun({.dataDir = dataDir,
+                  .scene = "MainMenu",  // the title itself, past the start-up scene's terms gate
+                  .guideSeen = true,
+                  .picturesEnv = "BASEKEEP_ONLINE_PICTURES",
+                  .beforeStart = [] { OnlineSettings::resetForTests(); }}) {}
 };
 
-bool playUntilWon(Player& p, int frameLimit) {
-    GameData& d = GameData::getInstance();
-    for (int f = 0; f < frameLimit; f += 3) {
-        if (d.isWin) return true;
-        if (d.isFail) return false;
-        for (const char* icon : {"h2", "h1"}) {
-            eng::GameObject* g = Player::find(icon);
-            auto* mask = g ? g->transform().find("iconmask") : nullptr;
-            auto* cover = mask ? mask->gameObject().getComponent<eng::UIImage>() : nullptr;
-            std::int32_t price = std::string(icon) == "h2" ? 40 : 20;
-            if (cover && cover->fillAmount() == 0 && d.coin >= price && d.nPeople < d.people) {
-                p.tap(*g);
-                break;
-            }
-        }
-        p.frames(1);
-    }
-    return d.isWin;
-}
+using basekeep_test::playUntilWon;
 
 UIUserinfo_Small* badge() {
     eng::GameObject* g = Player::find("Profile/Badge");
@@ -143,11 +56,7 @@ void badgeShowsTheSavedProfile(const char* data) {
     EXPECT_EQ(p.finish(), 0);
 }
 
-void expectPicture(const fs::path& file) {
-    auto img = eng::Image::load(file);
-    ASSERT_TRUE(img) << file;
-    EXPECT_GT(img->distinctColours(), 24u) << file;
-}
+void expectPicture(const fs::path& file) { basekeep_test::expectPicture(file, 24); }
 
 TEST(OnlineScenario, ProfileThenAWonLevelUploadsAndShowsTheTable) {
     if (const char* data = std::getenv(kDataEnv)) return badgeShowsTheSavedProfile(data);
@@ -230,14 +139,7 @@ TEST(OnlineScenario, ProfileThenAWonLevelUploadsAndShowsTheTable) {
     }
     for (const char* pic : {"profile-editor.png", "result-table.png"}) expectPicture(dir / pic);
 
-    fs::path log = dir / "second.log";
-    std::string cmd = std::string(kDataEnv) + "='" + data.string() + "' '" + fs::read_symlink("/proc/self/exe").string() +
-                      "' --gtest_filter=OnlineScenario.* > '" + log.string() + "' 2>&1";
-    int rc = std::system(cmd.c_str());
-    std::stringstream out;
-    out << std::ifstream(log).rdbuf();
-    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << out.str();
-    EXPECT_NE(out.str().find("[  PASSED  ] 1 test"), std::string::npos) << out.str();
+    basekeep_test::runAgainInAnotherProcess(kDataEnv, data.string(), "OnlineScenario.*", dir / "second.log");
     ::unsetenv("BASEKEEP_SCORE_URL");
     ::unsetenv("BASEKEEP_CA_FILE");
 }

@@ -6,35 +6,17 @@
 // the way and checked for their size and for being more than a cleared screen.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 
-#include "engine/app/Application.h"
-#include "engine/base/Log.h"
 #include "engine/core/Core.h"
-#include "engine/data/SceneManager.h"
-#include "engine/fx/FxTypes.h"
-#include "engine/input/Input.h"
-#include "engine/physics2d/Physics2D.h"
-#include "engine/physics3d/Collider3D.h"
-#include "engine/render/Graphics.h"
 #include "engine/render/Image.h"
-#include "engine/services/SaveFile.h"
-#include "engine/services/SettingsStore.h"
 #include "engine/ui/Ui.h"
-#include "game/GameRegistry.h"
 #include "game/battle/GameData.h"
 #include "game/battle/LevelGenerator.h"
-#include "game/screens/PanelTopBar.h"
-#include "game/shared/SharedRegistry.h"
+#include "tests/support/AppRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -53,92 +35,19 @@ Size screenSize() {
 }
 constexpr const char* kDataEnv = "BASEKEEP_SCREENS_SECOND_RUN";
 
-void registerEverything() {
-    eng::registerPhysics2DTypes();
-    eng::registerPhysics3DComponents();
-    eng::registerFxTypes();
-    registerSharedTypes();
-    registerGameTypes();
-}
-
 // The game's application, headless, driven frame by frame with touches on named controls.
-class Player {
+class Player : public basekeep_test::AppRun {
 public:
-    explicit Player(const fs::path& dataDir) {
-        registerEverything();
-        eng::AppOptions o;
-        o.headless = true;
-        o.scene = "MainMenu";  // the title itself, past the start-up scene's terms gate
-        o.dataDir = dataDir;
-        o.width = screenSize().w;
-        o.height = screenSize().h;
-        app_ = std::make_unique<eng::Application>(o);
-        started = app_->start();
-        // A player who has seen the guide's intro and reward talks: no dialogue covers the screens.
-        eng::SaveFile::get().setBool("TUTQuillet", true);
-        eng::SaveFile::get().setBool("TUTNhanThuong", true);
-    }
-    ~Player() { finish(); }
-    int finish() { return app_ ? app_->finish() : 0; }
-
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) app_->step();
-    }
-    // Frames until `done` holds (false after `limit` frames).
-    bool until(const std::function<bool()>& done, int limit) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            app_->step();
-        }
-        return done();
-    }
-    bool scene(const char* name) { return until([&] { return eng::SceneManager::activeSceneName() == name; }, 600); }
-
-    static eng::GameObject* find(const std::string& name) { return eng::GameObject::find(name); }
-    // A finger down and up on the middle of a control (a frame each, as a quick tap is).
-    bool tap(const std::string& name) {
-        eng::GameObject* g = find(name);
-        if (!g) {
-            ADD_FAILURE() << "no control named " << name << " in " << eng::SceneManager::activeSceneName();
-            return false;
-        }
-        return tap(*g);
-    }
-    bool tap(eng::GameObject& g) {
-        eng::Canvas::forceUpdateCanvases();
-        eng::Vec2 at = g.getComponent<eng::RectTransform>()->screenRect().center();
-        eng::Input::injectTouchDown(1, at.x, at.y);
-        frames(1);
-        eng::Input::injectTouchUp(1);
-        frames(1);
-        return true;
-    }
-    // The next frame, kept as a PNG.
-    void picture(const fs::path& file) {
-        eng::Graphics::current()->captureOnPresent(file);
-        frames(1);
-        if (const char* keep = std::getenv("BASEKEEP_SCREENS_PICTURES"))
-            fs::copy_file(file, fs::path(keep) / file.filename(), fs::copy_options::overwrite_existing);
-    }
-    static std::string textOf(const std::string& path) {
-        eng::GameObject* g = find(path);
-        eng::Text* t = g ? g->getComponentInChildren<eng::Text>(true) : nullptr;
-        return t ? t->text : std::string("(no text at ") + path + ")";
-    }
-
-    bool started = false;
-
-private:
-    std::unique_ptr<eng::Application> app_;
+    explicit Player(const fs::path& dataDir)
+        : AppRun({.dataDir = dataDir,
+                  .scene = "MainMenu",  // the title itself, past the start-up scene's terms gate
+                  .width = screenSize().w,
+                  .height = screenSize().h,
+                  .guideSeen = true,
+                  .picturesEnv = "BASEKEEP_SCREENS_PICTURES"}) {}
 };
 
-void expectPicture(const fs::path& file) {
-    auto img = eng::Image::load(file);
-    ASSERT_TRUE(img) << file;
-    EXPECT_EQ(img->width, screenSize().w) << file;
-    EXPECT_EQ(img->height, screenSize().h) << file;
-    EXPECT_GT(img->distinctColours(), 24u) << file << " shows more than a cleared screen";
-}
+void expectPicture(const fs::path& file) { basekeep_test::expectPicture(file, 24, screenSize().w, screenSize().h); }
 
 // Lit upgrade marks of a stat row on the upgrade screen.
 int litMarks(const std::string& row) {
@@ -151,27 +60,7 @@ int litMarks(const std::string& row) {
     return lit;
 }
 
-// Hires through the icons until the enemy base falls: a pistolman when one can be had, else a
-// blademan (the two kinds open at the first level).
-bool playUntilWon(Player& p, int frameLimit) {
-    GameData& d = GameData::getInstance();
-    for (int f = 0; f < frameLimit; f += 3) {
-        if (d.isWin) return true;
-        if (d.isFail) return false;
-        for (const char* icon : {"h2", "h1"}) {
-            eng::GameObject* g = Player::find(icon);
-            auto* mask = g ? g->transform().find("iconmask") : nullptr;
-            auto* cover = mask ? mask->gameObject().getComponent<eng::UIImage>() : nullptr;
-            std::int32_t price = std::string(icon) == "h2" ? 40 : 20;
-            if (cover && cover->fillAmount() == 0 && d.coin >= price && d.nPeople < d.people) {
-                p.tap(*g);
-                break;
-            }
-        }
-        p.frames(1);
-    }
-    return d.isWin;
-}
+using basekeep_test::playUntilWon;
 
 // The second process of the scenario below: the same test executable, started by it on the same
 // data folder, runs this instead (so it is not a test of its own in the list).
@@ -272,15 +161,9 @@ TEST(ScreensScenario, OneLevelFromTheTitleScreenToTheNextLevel) {
     for (const char* pic : {"title.png", "level.png", "result.png"}) expectPicture(dir / pic);
 
     // A second process on the same data folder.
-    fs::path log = dir / "second.log";
-    std::string cmd = std::string(kDataEnv) + "='" + data.string() + "' '" + fs::read_symlink("/proc/self/exe").string() +
-                      "' --gtest_filter=ScreensScenario.OneLevelFromTheTitleScreenToTheNextLevel > '" + log.string() + "' 2>&1";
-    int rc = std::system(cmd.c_str());
-    std::stringstream out;
-    out << std::ifstream(log).rdbuf();
-    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << out.str();
-    EXPECT_NE(out.str().find("[  PASSED  ] 1 test"), std::string::npos) << out.str();
-    EXPECT_EQ(out.str().find("SKIPPED"), std::string::npos) << out.str();
+    std::string out = basekeep_test::runAgainInAnotherProcess(
+        kDataEnv, data.string(), "ScreensScenario.OneLevelFromTheTitleScreenToTheNextLevel", dir / "second.log");
+    EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
 }
 
 // The program itself, started on its first scene, pictures the title screen at 16:9, 4:3 and

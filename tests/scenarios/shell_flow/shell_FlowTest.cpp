@@ -7,37 +7,23 @@
 // screen.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
+#include <string>
 
-#include "engine/app/Application.h"
 #include "engine/base/DebugTools.h"
-#include "engine/base/Log.h"
 #include "engine/core/Core.h"
-#include "engine/data/SceneManager.h"
-#include "engine/fx/FxTypes.h"
-#include "engine/input/Input.h"
 #include "engine/net/HttpClient.h"
-#include "engine/physics2d/Physics2D.h"
-#include "engine/physics3d/Collider3D.h"
 #include "engine/platform/DeveloperConsole.h"
 #include "engine/platform/LocalNotifications.h"
-#include "engine/render/Graphics.h"
-#include "engine/render/Image.h"
 #include "engine/services/LocalizationService.h"
 #include "engine/services/SaveFile.h"
 #include "engine/services/SettingsStore.h"
 #include "engine/ui/Ui.h"
-#include "game/GameRegistry.h"
 #include "game/dialogue/UGUIDialogue.h"
-#include "game/shared/SharedRegistry.h"
 #include "tests/fixtures/bundle-server/BundleServer.h"
 #include "tests/fixtures/score-server/TestHttpServer.h"
+#include "tests/support/AppRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -46,61 +32,11 @@ namespace {
 
 constexpr const char* kSecondRun = "BASEKEEP_SHELL_SECOND_RUN";
 
-class ShellRun {
+// From the build's first scene, with the bundle requests moved on between frames.
+class ShellRun : public basekeep_test::AppRun {
 public:
-    explicit ShellRun(const fs::path& data) {
-        eng::registerPhysics2DTypes();
-        eng::registerPhysics3DComponents();
-        eng::registerFxTypes();
-        registerSharedTypes();
-        registerGameTypes();
-        eng::AppOptions o;
-        o.headless = true;
-        o.dataDir = data;
-        o.width = 640;
-        o.height = 360;
-        app_ = std::make_unique<eng::Application>(o);
-        started = app_->start();
-    }
-    ~ShellRun() { app_->finish(); }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            app_->step();
-            eng::HttpClient::wait(1);
-        }
-    }
-    bool until(const std::function<bool()>& done, int limit = 3000) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            frames(1);
-        }
-        return done();
-    }
-    bool scene(const char* name) { return until([&] { return eng::SceneManager::activeSceneName() == name; }); }
-    void tap(eng::GameObject& g) {
-        eng::Canvas::forceUpdateCanvases();
-        eng::Vec2 at = g.getComponent<eng::RectTransform>()->screenRect().center();
-        eng::Input::injectTouchDown(1, at.x, at.y);
-        frames(1);
-        eng::Input::injectTouchUp(1);
-        frames(1);
-    }
-    bool tap(const std::string& name) {
-        eng::GameObject* g = eng::GameObject::find(name);
-        if (!g) return false;
-        tap(*g);
-        return true;
-    }
-    void picture(const fs::path& file) {
-        eng::Graphics::current()->captureOnPresent(file);
-        frames(1);
-        if (const char* keep = std::getenv("BASEKEEP_SHELL_PICTURES"))
-            fs::copy_file(file, fs::path(keep) / file.filename(), fs::copy_options::overwrite_existing);
-    }
-    bool started = false;
-
-private:
-    std::unique_ptr<eng::Application> app_;
+    explicit ShellRun(const fs::path& data)
+        : AppRun({.dataDir = data, .frameLimit = 3000, .waitForNetwork = true, .picturesEnv = "BASEKEEP_SHELL_PICTURES"}) {}
 };
 
 UGUIDialogue* display() {
@@ -116,12 +52,7 @@ eng::GameObject* firstOption() {
     return nullptr;
 }
 
-void expectPicture(const fs::path& file) {
-    auto img = eng::Image::load(file);
-    ASSERT_TRUE(img) << file;
-    EXPECT_EQ(img->width, 640);
-    EXPECT_GT(img->distinctColours(), 16u) << file;
-}
+void expectPicture(const fs::path& file) { basekeep_test::expectPicture(file, 16, 640); }
 
 void secondRun(const fs::path& data) {
     ShellRun run(data);
@@ -199,14 +130,7 @@ TEST(ShellScenario, FromTheTermsThroughTheIntroAndTheLanguageToTheReminder) {
     // A second process on the same data folder (and the same bundle server).
     ::setenv("BASEKEEP_BUNDLE_SERVER", server.baseUrl().c_str(), 1);
     ::setenv("BASEKEEP_CA_FILE", basekeep_test::TestCertificates::get().caCert.c_str(), 1);
-    fs::path log = dir / "second.log";
-    std::string cmd = std::string(kSecondRun) + "='" + data.string() + "' '" + fs::read_symlink("/proc/self/exe").string() +
-                      "' --gtest_filter=ShellScenario.* > '" + log.string() + "' 2>&1";
-    int rc = std::system(cmd.c_str());
+    basekeep_test::runAgainInAnotherProcess(kSecondRun, data.string(), "ShellScenario.*", dir / "second.log");
     ::unsetenv("BASEKEEP_BUNDLE_SERVER");
     ::unsetenv("BASEKEEP_CA_FILE");
-    std::stringstream out;
-    out << std::ifstream(log).rdbuf();
-    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << out.str();
-    EXPECT_NE(out.str().find("[  PASSED  ] 1 test"), std::string::npos) << out.str();
 }

@@ -22,6 +22,7 @@
 #include "game/screens/IconHero.h"
 #include "game/screens/PanelStartMenu.h"
 #include "game/screens/PanelTutorial.h"
+#include "tests/support/GameTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -30,23 +31,11 @@ constexpr float kFrame = 1.0f / 50.0f;
 
 class UnitsLevel : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        eng::Input::install();
-        eng::registerUiTypes();
-        eng::AudioSystem::install();
-        registerGameTypes();
-    }
+    static void SetUpTestSuite() { basekeep_test::installForGameScenes(); }
 
     void SetUp() override {
-        eng::Engine::reset();
-        eng::Log::clear();
-        eng::Screen::setSize(1280, 720);
-        GameManager::destroyInstanceForTests();
-        GameData::destroyInstanceForTests();
-        musicScript::instance = nullptr;
-        eng::SettingsStore::resetForTests(basekeep_test::makeTempDir("units-level"));
-        GameData::getInstance().init();  // as the fader does before it loads the scene
-        auto r = eng::SceneManager::loadSceneNow("Game");
+        basekeep_test::freshGame("units-level");
+        auto r = basekeep_test::loadGameScene();
         ASSERT_TRUE(r) << r.error;
         frames(2);
     }
@@ -57,18 +46,7 @@ protected:
 
     // The player starts over at level 0 from the start overlay and plays on past the tutorial.
     static void startLevelZero() {
-        auto* menu = eng::findObjectOfType<PanelStartMenu>();
-        ASSERT_NE(menu, nullptr);
-        menu->OnClick(eng::GameObject::find("btnStart"));
-        menu->OnClick(eng::GameObject::find("btnYes"));
-        frames(1);
-        if (auto* tutorial = eng::findObjectOfType<PanelTutorial>()) {
-            for (int page = 0; page < 4 && eng::Time::timeScale() == 0; ++page) {
-                if (eng::GameObject* play = eng::GameObject::find("btnPlay")) tutorial->OnClick(play);
-                else if (eng::GameObject* next = eng::GameObject::find("btnNext")) tutorial->OnClick(next);
-                frames(1);
-            }
-        }
+        basekeep_test::startLevelZero(kFrame);
         ASSERT_EQ(eng::Time::timeScale(), 1.0f);
         ASSERT_EQ(gd().cLevel, 0);
     }
