@@ -23,6 +23,42 @@ std::atomic<std::uint64_t> g_generation{0};
 SDL_Window* win(void* p) { return static_cast<SDL_Window*>(p); }
 SDL_Renderer* ren(void* p) { return static_cast<SDL_Renderer*>(p); }
 
+// A new w x h render target in `from`'s pixel format, cleared to transparent, into which `draw`
+// copies `from` with its pixels as they are (no tint, no alpha change, no blending). Afterwards the
+// renderer's target and draw colour and `from`'s tint and blend mode are as they were, and the
+// copy has `from`'s blend mode. Null (nothing made) when the renderer cannot make or use one.
+template <class Draw>
+SDL_Texture* renderIntoNewTarget(SDL_Renderer* r, SDL_Texture* from, int w, int h, Draw draw) {
+    Uint32 format = 0;
+    SDL_Texture* m = nullptr;
+    if (SDL_QueryTexture(from, &format, nullptr, nullptr, nullptr) == 0)
+        m = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* previous = SDL_GetRenderTarget(r);
+    if (!m || SDL_SetRenderTarget(r, m) != 0) {
+        if (m) SDL_DestroyTexture(m);
+        return nullptr;
+    }
+    Uint8 cr = 255, cg = 255, cb = 255, ca = 255, dr = 0, dg = 0, db = 0, da = 0;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureColorMod(from, &cr, &cg, &cb);
+    SDL_GetTextureAlphaMod(from, &ca);
+    SDL_GetTextureBlendMode(from, &blend);
+    SDL_GetRenderDrawColor(r, &dr, &dg, &db, &da);
+    SDL_SetTextureColorMod(from, 255, 255, 255);
+    SDL_SetTextureAlphaMod(from, 255);
+    SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);  // the pixels as they are, alpha included
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+    SDL_RenderClear(r);
+    draw();
+    SDL_SetRenderTarget(r, previous);
+    SDL_SetRenderDrawColor(r, dr, dg, db, da);
+    SDL_SetTextureColorMod(from, cr, cg, cb);
+    SDL_SetTextureAlphaMod(from, ca);
+    SDL_SetTextureBlendMode(from, blend);
+    SDL_SetTextureBlendMode(m, blend);
+    return m;
+}
+
 }  // namespace
 
 Texture::~Texture() {
@@ -174,38 +210,18 @@ const Texture* Graphics::mirrored(const Texture& texture, int flip) {
     if (slot) return slot->handle_ ? slot.get() : nullptr;
     SDL_Renderer* r = ren(renderer_);
     SDL_Texture* src = TextureAccess::sdl(texture);
-    Uint32 format = 0;
-    int access = 0, w = 0, h = 0;
-    SDL_Texture* m = nullptr;
-    if (SDL_QueryTexture(src, &format, &access, &w, &h) == 0)
-        m = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, w, h);
-    SDL_Texture* previous = SDL_GetRenderTarget(r);
-    if (!m || SDL_SetRenderTarget(r, m) != 0) {
+    int w = 0, h = 0;
+    SDL_ScaleMode scale = SDL_ScaleModeNearest;
+    SDL_QueryTexture(src, nullptr, nullptr, &w, &h);
+    SDL_GetTextureScaleMode(src, &scale);
+    SDL_Texture* m = renderIntoNewTarget(r, src, w, h, [&] {
+        SDL_RenderCopyEx(r, src, nullptr, nullptr, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    });
+    if (!m) {
         Log::warning(std::string("cannot make a mirrored texture (") + SDL_GetError() + "); the renderer flips instead");
-        if (m) SDL_DestroyTexture(m);
         slot = TextureAccess::wrap(nullptr, 0, 0, generation_);  // remembered: not tried again
         return nullptr;
     }
-    Uint8 cr = 255, cg = 255, cb = 255, ca = 255, dr = 0, dg = 0, db = 0, da = 0;
-    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-    SDL_ScaleMode scale = SDL_ScaleModeNearest;
-    SDL_GetTextureColorMod(src, &cr, &cg, &cb);
-    SDL_GetTextureAlphaMod(src, &ca);
-    SDL_GetTextureBlendMode(src, &blend);
-    SDL_GetTextureScaleMode(src, &scale);
-    SDL_GetRenderDrawColor(r, &dr, &dg, &db, &da);
-    SDL_SetTextureColorMod(src, 255, 255, 255);
-    SDL_SetTextureAlphaMod(src, 255);
-    SDL_SetTextureBlendMode(src, SDL_BLENDMODE_NONE);  // the pixels as they are, alpha included
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
-    SDL_RenderClear(r);
-    SDL_RenderCopyEx(r, src, nullptr, nullptr, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-    SDL_SetRenderTarget(r, previous);
-    SDL_SetRenderDrawColor(r, dr, dg, db, da);
-    SDL_SetTextureColorMod(src, cr, cg, cb);
-    SDL_SetTextureAlphaMod(src, ca);
-    SDL_SetTextureBlendMode(src, blend);
-    SDL_SetTextureBlendMode(m, blend);
     SDL_SetTextureScaleMode(m, scale);
     slot = TextureAccess::wrap(m, w, h, generation_);
     return slot.get();
@@ -240,36 +256,9 @@ const Texture* Graphics::scaledCopy(const Texture& texture, const int src[4], in
     }
     c = {};
     SDL_Renderer* r = ren(renderer_);
-    Uint32 format = 0;
-    SDL_Texture* m = nullptr;
-    if (SDL_QueryTexture(from, &format, nullptr, nullptr, nullptr) == 0)
-        m = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, w, h);
-    SDL_Texture* previous = SDL_GetRenderTarget(r);
-    if (m && SDL_SetRenderTarget(r, m) == 0) {
-        Uint8 cr = 255, cg = 255, cb = 255, ca = 255, dr = 0, dg = 0, db = 0, da = 0;
-        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-        SDL_GetTextureColorMod(from, &cr, &cg, &cb);
-        SDL_GetTextureAlphaMod(from, &ca);
-        SDL_GetTextureBlendMode(from, &blend);
-        SDL_GetRenderDrawColor(r, &dr, &dg, &db, &da);
-        SDL_SetTextureColorMod(from, 255, 255, 255);
-        SDL_SetTextureAlphaMod(from, 255);
-        SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
-        SDL_RenderClear(r);
-        const SDL_Rect part{sx, sy, sw, sh};
-        SDL_RenderCopy(r, from, whole ? nullptr : &part, nullptr);
-        SDL_SetRenderTarget(r, previous);
-        SDL_SetRenderDrawColor(r, dr, dg, db, da);
-        SDL_SetTextureColorMod(from, cr, cg, cb);
-        SDL_SetTextureAlphaMod(from, ca);
-        SDL_SetTextureBlendMode(from, blend);
-        SDL_SetTextureBlendMode(m, blend);
-        SDL_SetTextureScaleMode(m, mode);
-    } else if (m) {
-        SDL_DestroyTexture(m);
-        m = nullptr;
-    }
+    const SDL_Rect part{sx, sy, sw, sh};
+    SDL_Texture* m = renderIntoNewTarget(r, from, w, h, [&] { SDL_RenderCopy(r, from, whole ? nullptr : &part, nullptr); });
+    if (m) SDL_SetTextureScaleMode(m, mode);
     if (texture.scaled_.size() >= 4) {  // the least recently used size makes room
         auto oldest = std::min_element(texture.scaled_.begin(), texture.scaled_.end(),
                                        [](const Texture::Scaled& a, const Texture::Scaled& b) { return a.used < b.used; });
@@ -319,35 +308,10 @@ bool Graphics::drawTurnedCopy(const Texture& texture, const gfx::Quad& q, float 
         const SDL_Rect* fromPart = sc || whole ? nullptr : &partRect;
         const int bw = static_cast<int>(std::ceil(std::fabs(iw * cs) + std::fabs(ih * sn))) + 2;
         const int bh = static_cast<int>(std::ceil(std::fabs(iw * sn) + std::fabs(ih * cs))) + 2;
-        Uint32 format = 0;
-        SDL_Texture* m = nullptr;
-        if (SDL_QueryTexture(from, &format, nullptr, nullptr, nullptr) == 0)
-            m = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, bw, bh);
-        SDL_Texture* previous = SDL_GetRenderTarget(r);
-        if (m && SDL_SetRenderTarget(r, m) == 0) {
-            Uint8 cr = 255, cg = 255, cb = 255, ca = 255, dr = 0, dg = 0, db = 0, da = 0;
-            SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-            SDL_GetTextureColorMod(from, &cr, &cg, &cb);
-            SDL_GetTextureAlphaMod(from, &ca);
-            SDL_GetTextureBlendMode(from, &blend);
-            SDL_GetRenderDrawColor(r, &dr, &dg, &db, &da);
-            SDL_SetTextureColorMod(from, 255, 255, 255);
-            SDL_SetTextureAlphaMod(from, 255);
-            SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
-            SDL_RenderClear(r);
+        SDL_Texture* m = renderIntoNewTarget(r, from, bw, bh, [&] {
             const SDL_Rect inside{(bw - iw) / 2, (bh - ih) / 2, iw, ih};
             SDL_RenderCopyEx(r, from, fromPart, &inside, quarter * 0.25, nullptr, static_cast<SDL_RendererFlip>(flip));
-            SDL_SetRenderTarget(r, previous);
-            SDL_SetRenderDrawColor(r, dr, dg, db, da);
-            SDL_SetTextureColorMod(from, cr, cg, cb);
-            SDL_SetTextureAlphaMod(from, ca);
-            SDL_SetTextureBlendMode(from, blend);
-            SDL_SetTextureBlendMode(m, blend);
-        } else if (m) {
-            SDL_DestroyTexture(m);
-            m = nullptr;
-        }
+        });
         if (texture.turned_.size() >= 32) {
             auto oldest = std::min_element(texture.turned_.begin(), texture.turned_.end(),
                                            [](const Texture::Turned& a, const Texture::Turned& b) { return a.used < b.used; });
