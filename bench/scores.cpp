@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/HeadlessDevice.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -38,23 +40,10 @@ struct Stage {
     GameObject* root = nullptr;
 
     explicit Stage(const char* prefab) {
-        ::setenv("SDL_VIDEODRIVER", "dummy", 0);
-        ::setenv("SDL_RENDER_DRIVER", "software", 0);
-        Log::setEcho(false);
-        Paths::setAssetsRoot(BASEKEEP_SOURCE_ASSETS);
-        Engine::reset();
+        graphics = bench::headlessDevice();
         SettingsStore::resetForTests(std::filesystem::temp_directory_path() / "basekeep-bench-online");
-        registerUiTypes();
         registerGameTypes();
-        GraphicsOptions o;
-        o.headless = true;
-        graphics = Graphics::create(o);
-        Screen::setSize(graphics->width(), graphics->height());
-        GameObject& canvas = createUiObject("Canvas");
-        canvas.addComponent<Canvas>();
-        auto* scaler = canvas.addComponent<CanvasScaler>();
-        scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;
-        scaler->referenceResolution = {1280, 720};
+        GameObject& canvas = bench::scaledCanvas({1280, 720});
         root = SceneManager::instantiatePrefab(prefab, &canvas.transform());
         Engine::runFrame(1.0f / 60.0f);
     }

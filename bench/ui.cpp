@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/HeadlessDevice.h"
+
 #include <algorithm>
 #include <string>
 
@@ -24,23 +26,10 @@ struct Screenful {
     std::unique_ptr<Graphics> graphics;
 
     explicit Screenful(int rows) {
-        ::setenv("SDL_VIDEODRIVER", "dummy", 0);
-        ::setenv("SDL_RENDER_DRIVER", "software", 0);
-        Log::setEcho(false);
-        Paths::setAssetsRoot(BASEKEEP_SOURCE_ASSETS);
-        Engine::reset();
-        registerUiTypes();
-        GraphicsOptions o;
-        o.headless = true;
-        graphics = Graphics::create(o);
-        Screen::setSize(graphics->width(), graphics->height());
+        graphics = bench::headlessDevice();
 
-        GameObject& canvas = createUiObject("Canvas");
-        canvas.addComponent<Canvas>();
-        auto* scaler = canvas.addComponent<CanvasScaler>();
-        scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;
-        scaler->referenceResolution = {1920, 1080};
-        scaler->matchWidthOrHeight = 0.5f;
+        GameObject& canvas = bench::scaledCanvas({1920, 1080});
+        canvas.getComponent<CanvasScaler>()->matchWidthOrHeight = 0.5f;
 
         GameObject& view = createUiObject("Scroll", &canvas.transform());
         view.getComponent<RectTransform>()->setAnchors({0.1f, 0.1f}, {0.9f, 0.9f});
