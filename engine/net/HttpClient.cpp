@@ -23,6 +23,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
 #include "engine/base/Paths.h"
+#include "engine/core/Engine.h"
 #include "engine/net/NetTls.h"
 #include "engine/net/Utf8.h"
 
@@ -204,6 +205,9 @@ struct Client {
     Client() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         multi = curl_multi_init();
+        // The one frame pump of the process (hooks outlive engine resets): whoever sends requests
+        // relies on it, and tools that run no frames pump by hand.
+        Engine::addHook(FrameStage::BeginFrame, [] { HttpClient::pump(); });
     }
     ~Client() {
         // Process exit: drop what still runs without completing it.

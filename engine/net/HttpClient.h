@@ -2,9 +2,11 @@
 // HTTP(S) requests on libcurl's multi interface, driven by the frame loop.
 //
 // - Make a request (`HttpRequest::get/post/head/bundle`), set headers, body, time-out and an
-//   optional certificate hook, then `send()` it. `HttpClient::pump()` (a frame hook on the main
-//   thread; never blocks) moves every transfer on and completes the finished ones, so a routine
-//   that awaits a request (an AsyncOperation) resumes on the main thread, at most once per frame.
+//   optional certificate hook, then `send()` it. `HttpClient::pump()` (main thread; never blocks)
+//   moves every transfer on and completes the finished ones, so a routine that awaits a request
+//   (an AsyncOperation) resumes on the main thread, at most once per frame. The client installs
+//   it as a frame hook (begin of frame) itself, once per process, when it is first used: callers
+//   that run frames need nothing more; tools and tests without frames call it by hand.
 // - A request is held by std::shared_ptr and by the client while it runs: it outlives whoever
 //   started it. Results are read on the main thread after `isDone()`.
 // - Outcome: Success (completed, status < 400), ConnectionError (no connection, TLS or certificate

@@ -167,12 +167,6 @@ std::vector<std::string> AssetBundleManager::DownloadOrder(const eng::AssetBundl
 // ---- lifecycle ----
 
 void AssetBundleManager::awake() {
-    // Requests move on once per frame (hooks outlive engine resets: install once per process).
-    static bool pumping = false;
-    if (!pumping) {
-        pumping = true;
-        eng::Engine::addHook(eng::FrameStage::BeginFrame, [] { eng::HttpClient::pump(); });
-    }
     if (Singleton && Singleton.get() != this) {
         eng::destroy(gameObject());
         return;

@@ -16,7 +16,6 @@ void GetTopScores::describe(eng::TypeBuilder<GetTopScores>& t) {
 void GetTopScores::GetTopPlayerScores() { startRoutine(DownloadTopScores(), "DownloadTopScores"); }
 
 eng::Routine GetTopScores::DownloadTopScores() {
-    ScoreServer::ensurePumped();
     std::string base = baseUrl.empty() ? ScoreServer::baseAddress() : ScoreServer::trimBase(baseUrl);
     auto request = ScoreServer::makeTopScoresRequest(base, numberOfScores, softwareId, levelName, requestTimeout);
     request->send();

@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "engine/core/Engine.h"
 #include "engine/platform/DeviceInfo.h"
 #include "game/online/OnlineSettings.h"
 
@@ -20,13 +19,6 @@ std::string topScoresUrl(std::string_view base, std::int32_t count) {
 }
 
 std::string deviceUniqueIdentifier() { return eng::DeviceInfo::deviceUniqueIdentifier(); }
-
-void ensurePumped() {
-    static bool installed = false;  // hooks survive Engine::reset
-    if (installed) return;
-    installed = true;
-    eng::Engine::addHook(eng::FrameStage::BeginFrame, [] { eng::HttpClient::pump(); });
-}
 
 eng::HttpRequestPtr makeTopScoresRequest(std::string_view base, std::int32_t count, std::string_view softwareId,
                                          std::string_view levelName, float timeoutSeconds) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the score components share about the score server: its base address, the device's
-// identity, the requests' frame pump and time-out, and the record list reader.
+// identity, the requests' time-out, and the record list reader. (The HTTP client moves the
+// requests on in the frame loop by itself.)
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,9 +20,6 @@ std::string trimBase(std::string_view base);
 std::string topScoresUrl(std::string_view base, std::int32_t count);
 // The device's own identifier (bare).
 std::string deviceUniqueIdentifier();
-
-// The HTTP client moves requests on in the frame loop; the score components make sure of it.
-void ensurePumped();
 
 // Seconds a score request may take before it fails (the default of `requestTimeout`).
 inline constexpr float kDefaultRequestTimeout = 30.0f;

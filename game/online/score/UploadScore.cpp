@@ -21,7 +21,6 @@ namespace {
 // component that started it.
 void sendWebRequestAsync(const eng::HttpRequestPtr& request, const std::shared_ptr<RequestCompletionSource>& completion,
                          std::function<void(const eng::HttpRequest&, bool)> then) {
-    ScoreServer::ensurePumped();
     request->onCompleted([completion, then = std::move(then)](eng::AsyncOperation& op) {
         auto& r = static_cast<eng::HttpRequest&>(op);
         if (r.result() == eng::HttpResult::Success) {
