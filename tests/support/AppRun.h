@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "engine/app/Application.h"
 #include "engine/core/Core.h"
@@ -49,6 +51,7 @@ struct AppRunOptions {
     int width = 640, height = 360;   // pixel-bound in the software renderer: small unless asked
     int frameLimit = 600;            // how long until() and scene() wait unless told
     bool waitForNetwork = false;     // after each frame, wait up to 1 ms for the HTTP client
+    int untilSleepMs = 0;            // until() also sleeps this long after each frame (other threads)
     bool guideSeen = false;          // the guide's intro and reward talks count as seen
     const char* picturesEnv = nullptr;     // names a folder that keeps a copy of every picture
     std::function<void()> beforeStart{};  // after the types are registered, before the application
@@ -92,6 +95,7 @@ public:
         for (int i = 0; i < limit; ++i) {
             if (done()) return true;
             frames(1);
+            if (options_.untilSleepMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options_.untilSleepMs));
         }
         return done();
     }

@@ -4,105 +4,46 @@
 // reopen and chat again. Pictures of the chat panel and of a popup are taken on the way.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
+#include <string>
+#include <vector>
 
-#include "engine/app/Application.h"
 #include "engine/base/Log.h"
 #include "engine/core/Core.h"
 #include "engine/data/SceneManager.h"
 #include "engine/fx/FeedbackPlayer.h"
-#include "engine/fx/FxTypes.h"
-#include "engine/input/Input.h"
-#include "engine/physics2d/Physics2D.h"
-#include "engine/physics3d/Collider3D.h"
-#include "engine/render/Graphics.h"
-#include "engine/render/Image.h"
 #include "engine/services/EventHub.h"
-#include "engine/services/SaveFile.h"
 #include "engine/ui/TextInput.h"
 #include "engine/ui/Ui.h"
-#include "game/GameRegistry.h"
 #include "game/online/OnlineSettings.h"
 #include "game/online/chat/ChatClient.h"
 #include "game/online/popup/PopupManager.h"
-#include "game/shared/SharedRegistry.h"
 #include "tests/fixtures/chat-server/ChatServerProcess.h"
+#include "tests/support/AppRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class Player {
+// On the title itself, past the start-up scene's terms gate, with a little real time for the
+// network while it waits.
+class Player : public basekeep_test::AppRun {
 public:
-    explicit Player(const fs::path& dataDir) {
-        eng::registerPhysics2DTypes();
-        eng::registerPhysics3DComponents();
-        eng::registerFxTypes();
-        registerSharedTypes();
-        registerGameTypes();
-        eng::AppOptions o;
-        o.headless = true;
-        o.dataDir = dataDir;
-        o.width = 640;
-        o.height = 360;
-        o.scene = "MainMenu";  // the title itself, past the start-up scene's terms gate
-        app_ = std::make_unique<eng::Application>(o);
-        started = app_->start();
-        // A player who has seen the guide's intro and reward talks: no dialogue covers the title.
-        eng::SaveFile::get().setBool("TUTQuillet", true);
-        eng::SaveFile::get().setBool("TUTNhanThuong", true);
-    }
-    ~Player() {
-        if (app_) app_->finish();
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) app_->step();
-    }
-    // Frames (and a little real time, for the network) until `done` holds.
-    bool until(const std::function<bool()>& done, int limit = 3000) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            app_->step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
-    }
-    static eng::GameObject* find(const std::string& name) { return eng::GameObject::find(name); }
-    bool tap(const std::string& name) {
-        eng::GameObject* g = find(name);
-        if (!g) {
-            ADD_FAILURE() << "no control named " << name;
-            return false;
-        }
-        return tap(*g);
-    }
-    bool tap(eng::GameObject& g) {
-        eng::Canvas::forceUpdateCanvases();
-        eng::Vec2 at = g.getComponent<eng::RectTransform>()->screenRect().center();
-        eng::Input::injectTouchDown(1, at.x, at.y);
-        frames(1);
-        eng::Input::injectTouchUp(1);
-        frames(1);
-        return true;
-    }
+    explicit Player(const fs::path& dataDir)
+        : AppRun({.dataDir = dataDir,
+                  .scene = "MainMenu",
+                  .frameLimit = 3000,
+                  .untilSleepMs = 2,
+                  .guideSeen = true,
+                  .picturesEnv = "BASEKEEP_ONLINE_PICTURES"}) {}
     void type(const std::string& text) {
         tap("/ChatCanvas/PanelChat/Input");
         eng::TextInput::injectText(text);
         frames(2);
     }
-    void picture(const fs::path& file) {
-        eng::Graphics::current()->captureOnPresent(file);
-        frames(1);
-        if (const char* keep = std::getenv("BASEKEEP_ONLINE_PICTURES"))
-            fs::copy_file(file, fs::path(keep) / file.filename(), fs::copy_options::overwrite_existing);
-    }
-    bool started = false;
-
-private:
-    std::unique_ptr<eng::Application> app_;
 };
 
 ChatClient* chat() {
@@ -136,11 +77,7 @@ int activeChildren(const std::string& path, const std::string& name) {
     return n;
 }
 
-void expectPicture(const fs::path& file) {
-    auto img = eng::Image::load(file);
-    ASSERT_TRUE(img) << file;
-    EXPECT_GT(img->distinctColours(), 24u) << file;
-}
+void expectPicture(const fs::path& file) { basekeep_test::expectPicture(file, 24); }
 
 }  // namespace
 
