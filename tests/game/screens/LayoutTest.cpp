@@ -16,29 +16,37 @@ struct Screen {
 };
 constexpr Screen kScreens[] = {{1280, 720}, {1024, 768}, {2340, 1080}, {720, 1280}};
 
+// Each panel of `root` as in play, one pass each: the tree as it first shows, then each inactive
+// subtree shown alone (it and its parents active); `check` sees the panel, then the flags go back.
+void forEachPanelShownAlone(eng::GameObject& root, const std::function<void(eng::GameObject&)>& check) {
+    std::vector<eng::GameObject*> all;
+    std::function<void(eng::GameObject&)> collect = [&](eng::GameObject& g) {
+        all.push_back(&g);
+        for (int i = 0; i < g.transform().childCount(); ++i) collect(g.transform().getChild(i)->gameObject());
+    };
+    collect(root);
+    for (eng::GameObject* panel : all) {
+        if (panel != &root && panel->activeSelf()) continue;  // each inactive subtree once, shown alone
+        std::vector<std::pair<eng::GameObject*, bool>> shown;
+        for (eng::Transform* t = &panel->transform(); t; t = t->parent()) {
+            shown.emplace_back(&t->gameObject(), t->gameObject().activeSelf());
+            t->gameObject().setActive(true);
+        }
+        check(*panel);
+        for (auto it = shown.begin(); it != shown.end(); ++it) it->first->setActive(it->second);
+    }
+}
+
 class LayoutTest : public ScreensTest {
 protected:
     // The tree as it first shows, then each inactive subtree shown alone (with its parents): every
     // control on the screen, and none covering another of the same pass. Controls that take each
     // other's place (yes and no over start and continue, play over next) are never in one pass.
     static void checkControls(eng::GameObject& root, const std::string& where) {
-        std::vector<eng::GameObject*> all;
-        std::function<void(eng::GameObject&)> collect = [&](eng::GameObject& g) {
-            all.push_back(&g);
-            for (int i = 0; i < g.transform().childCount(); ++i) collect(g.transform().getChild(i)->gameObject());
-        };
-        collect(root);
-        for (eng::GameObject* panel : all) {
-            if (panel != &root && panel->activeSelf()) continue;  // each inactive subtree once, shown alone
-            std::vector<std::pair<eng::GameObject*, bool>> shown;
-            for (eng::Transform* t = &panel->transform(); t; t = t->parent()) {
-                shown.emplace_back(&t->gameObject(), t->gameObject().activeSelf());
-                t->gameObject().setActive(true);
-            }
+        forEachPanelShownAlone(root, [&](eng::GameObject& panel) {
             eng::Canvas::forceUpdateCanvases();
-            checkVisible(*panel, where + " / " + panel->name());
-            for (auto it = shown.begin(); it != shown.end(); ++it) it->first->setActive(it->second);
-        }
+            checkVisible(panel, where + " / " + panel.name());
+        });
     }
     static void checkVisible(eng::GameObject& panel, const std::string& where) {
         std::vector<eng::Selectable*> controls;
@@ -61,24 +69,12 @@ protected:
 // Each panel of `root` shown as in play (the tree as it first shows, then each inactive subtree
 // alone, with a frame so the screens fill their labels), its texts checked against their boxes.
 void checkTexts(eng::GameObject& root, const std::string& where) {
-    std::vector<eng::GameObject*> all;
-    std::function<void(eng::GameObject&)> collect = [&](eng::GameObject& g) {
-        all.push_back(&g);
-        for (int i = 0; i < g.transform().childCount(); ++i) collect(g.transform().getChild(i)->gameObject());
-    };
-    collect(root);
-    for (eng::GameObject* panel : all) {
-        if (panel != &root && panel->activeSelf()) continue;
-        std::vector<std::pair<eng::GameObject*, bool>> shown;
-        for (eng::Transform* t = &panel->transform(); t; t = t->parent()) {
-            shown.emplace_back(&t->gameObject(), t->gameObject().activeSelf());
-            t->gameObject().setActive(true);
-        }
+    forEachPanelShownAlone(root, [&](eng::GameObject& panel) {
         eng::Engine::runFrames(1, 1.0f / 60.0f);
         eng::Canvas::forceUpdateCanvases();
-        for (eng::Text* t : panel->getComponentsInChildren<eng::Text>(false)) {
+        for (eng::Text* t : panel.getComponentsInChildren<eng::Text>(false)) {
             if (t->text.empty()) continue;
-            const std::string label = where + " / " + panel->name() + ": " + t->gameObject().name() + " \"" + t->text + "\"";
+            const std::string label = where + " / " + panel.name() + ": " + t->gameObject().name() + " \"" + t->text + "\"";
             const eng::Rect box = t->getComponent<eng::RectTransform>()->rect();
             const std::string full = t->text;
             // No word wider than the box (wrapping would split it between letters)...
@@ -94,8 +90,7 @@ void checkTexts(eng::GameObject& root, const std::string& where) {
             }
             EXPECT_LE(t->preferredHeight(), box.height + 1) << label << " is taller than its box";
         }
-        for (auto it = shown.begin(); it != shown.end(); ++it) it->first->setActive(it->second);
-    }
+    });
 }
 
 TEST_F(LayoutTest, EveryTextFromTheLanguageTableFitsItsBox) {
