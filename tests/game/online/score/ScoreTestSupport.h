@@ -20,28 +20,27 @@
 #include "game/online/OnlineRegistry.h"
 #include "game/online/score/UploadScore.h"
 #include "tests/fixtures/score-server/TestHttpServer.h"
+#include "tests/support/EngineTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace scoretest {
 
 inline void installOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    eng::registerUiTypes();
-    registerGameTypes();
-    registerOnlineTypes();
+    basekeep_test::installOnce("score", [] {
+        eng::registerUiTypes();
+        registerGameTypes();
+        registerOnlineTypes();
+    });
 }
 
-class ScoreTest : public testing::Test {
+class ScoreTest : public basekeep_test::EngineTest {
 protected:
     static constexpr const char* kDeviceId = "dev-1";
 
     void SetUp() override {
         installOnce();
         reset();
-        dataDir_ = basekeep_test::makeTempDir("score");
-        eng::SettingsStore::resetForTests(dataDir_);
+        useFreshSettings("score");
         eng::DeviceInfo::Overrides o;
         o.deviceUniqueIdentifier = kDeviceId;
         o.uiLanguage = "vi";
@@ -55,7 +54,7 @@ protected:
             eng::HttpClient::wait(5);
         }
         reset();
-        eng::SettingsStore::resetForTests({});
+        releaseSettings();
         eng::DeviceInfo::resetForTests();
         eng::HttpClient::setExtraCaFile({});
     }
@@ -83,8 +82,7 @@ protected:
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
-            eng::Engine::runFrame(1.0f / 60.0f);
-            eng::HttpClient::pump();  // requests made here without a component are moved on too
+            eng::Engine::runFrame(1.0f / 60.0f);  // the HTTP client's frame hook moves every request on
             eng::HttpClient::wait(2);
         }
         return true;
@@ -94,7 +92,6 @@ protected:
 
     int downloadedEvents = 0;
     int sentEvents = 0;
-    std::filesystem::path dataDir_;
 };
 
 }  // namespace scoretest
