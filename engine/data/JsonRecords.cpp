@@ -20,6 +20,12 @@ ordered toJson(const ValueType& t, const void* p) {
         case ValueKind::Float: return *static_cast<const float*>(p);
         case ValueKind::Double: return *static_cast<const double*>(p);
         case ValueKind::String: return *static_cast<const std::string*>(p);
+        case ValueKind::Enum: {
+            std::int64_t x = t.enumGet(p);
+            for (const auto& [name, value] : t.enumValues)
+                if (value == x) return name;
+            return x;  // a value outside the table (set in code) stays a number
+        }
         case ValueKind::List: {
             ordered a = ordered::array();
             void* list = const_cast<void*>(p);
@@ -76,6 +82,18 @@ bool readValue(const ValueType& t, void* p, const json& v, bool lenient, bool st
             if (!v.is_string()) return why = lenient ? "is neither a text nor null" : "is not a text", false;
             *static_cast<std::string*>(p) = v.get<std::string>();
             return true;
+        case ValueKind::Enum: {
+            // A name of the table, or the number of one of its values.
+            for (const auto& [name, value] : t.enumValues)
+                if ((v.is_string() && v.get_ref<const std::string&>() == name) ||
+                    (v.is_number_integer() && v.get<std::int64_t>() == value)) {
+                    t.enumSet(p, value);
+                    return true;
+                }
+            std::string names;
+            for (const auto& e : t.enumValues) names += (names.empty() ? "" : ", ") + e.first;
+            return why = "is not one of " + names, false;
+        }
         case ValueKind::List: {
             if (!v.is_array()) return why = "is not an array", false;
             t.listResize(p, 0);

@@ -5,7 +5,8 @@
 // - `toCompactJson(record)`: one compact object (no spaces, no line breaks), keys in the record's
 //   field order; texts with standard JSON escaping, invalid UTF-8 bytes replaced by U+FFFD (never
 //   throws); numbers in ASCII decimal whatever the locale. Field kinds: bool, int32, int64, float,
-//   double, string, lists of those.
+//   double, string, enums (written by name; read from a name of the table or the number of one of
+//   its values), lists of those.
 // - `readRecordList<R>(text, …)`: the text must be one JSON array (at most `maxBytes`), else it is
 //   unreadable (nothing returned, `error` says why). Each item must be an object; for each field of
 //   R the item may hold: a string or null for a text field (null reads as ""), an integer in range

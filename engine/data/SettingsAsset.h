@@ -12,6 +12,8 @@
 //   fields of the record; a missing, unreadable or wrong file is an error: in scene data a load
 //   error naming the scene, in `load` an empty asset and one error in the log per path.
 // - An empty asset (`null` in data, never set) reads as none: `get()` is null.
+// - A record with a `void afterLoad()` has it called once its file has been read (to build what
+//   the stored fields feed, such as containers it shares with others).
 // - Paths are relative to assets/settings/ and may not leave assets/ (see Resources).
 #include <memory>
 #include <string>
@@ -43,6 +45,8 @@ public:
     SettingsAsset() = default;
 
     const T* get() const { return value_.get(); }
+    // The record itself, for holders that must keep it alive beyond this asset.
+    std::shared_ptr<T> shared() const { return value_; }
     T* edit() const { return value_.get(); }
     const T* operator->() const { return value_.get(); }
     explicit operator bool() const { return value_ != nullptr; }
@@ -76,6 +80,7 @@ private:
     static std::shared_ptr<void> readAs(const std::string& text, const std::string& file, std::string& error) {
         auto v = std::make_shared<T>();
         if (!readRecordFile(text, *v, file, error)) return nullptr;
+        if constexpr (requires(T& r) { r.afterLoad(); }) v->afterLoad();
         return v;
     }
     std::shared_ptr<T> value_;

@@ -1,6 +1,7 @@
 #include "engine/platform/Ads.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "engine/base/Log.h"
@@ -15,6 +16,8 @@ struct AdsState {
     std::unique_ptr<AdsPlatform> platform = std::make_unique<LoggingAdsPlatform>();
     RequestConfiguration config;
     bool initialized = false;
+    std::function<std::shared_ptr<const AdSettings>()> settingsSource;  // kept by reset
+    std::optional<AdRequest> bannerRequest;                             // built at the first banner
     // Bumped by reset, so callbacks queued before it are dropped.
     std::uint64_t epoch = 0;
 };
@@ -168,6 +171,24 @@ void MobileAds::showBanner(AdSize size, AdPosition position, const std::string& 
     state().platform->showBanner(adUnitId, size, position, request);
 }
 
+void MobileAds::showBanner(AdSize size, AdPosition position) {
+    AdsState& s = state();
+    std::string unit;
+    std::shared_ptr<const AdSettings> settings = MobileAds::settings();
+    if (settings) unit = settings->adUnitId(AdFormat::Banner);
+    if (!s.bannerRequest) s.bannerRequest = settings ? settings->CreateAdRequest() : AdRequest{};
+    s.platform->showBanner(unit, size, position, *s.bannerRequest);
+}
+
+void MobileAds::setSettingsSource(std::function<std::shared_ptr<const AdSettings>()> source) {
+    state().settingsSource = std::move(source);
+}
+
+std::shared_ptr<const AdSettings> MobileAds::settings() {
+    const auto& source = state().settingsSource;
+    return source ? source() : nullptr;
+}
+
 void MobileAds::hideBanner() { state().platform->hideBanner(); }
 void MobileAds::destroyBanner() { state().platform->destroyBanner(); }
 
@@ -186,6 +207,7 @@ void MobileAds::reset() {
     s.platform = std::make_unique<LoggingAdsPlatform>();
     s.config = RequestConfiguration{};
     s.initialized = false;
+    s.bannerRequest.reset();
     ++s.epoch;
 }
 

@@ -38,6 +38,19 @@ struct AdRequest {
     std::shared_ptr<std::set<std::string>> keywords = std::make_shared<std::set<std::string>>();
 };
 
+// The formats whose unit ids the app's settings give.
+enum class AdFormat : std::uint8_t { Banner, Interstitial, Rewarded };
+
+// The app's ad settings as the controllers read them when they start: the unit id of each format
+// (empty when the settings give none) and the request every ad carries. The game provides them
+// (from its settings asset) through `MobileAds::setSettingsSource`.
+class AdSettings {
+public:
+    virtual ~AdSettings() = default;
+    virtual std::string adUnitId(AdFormat format) const = 0;
+    virtual AdRequest CreateAdRequest() const = 0;
+};
+
 enum class AdSize : std::uint8_t { Banner, LargeBanner, MediumRectangle, FullBanner, Leaderboard, SmartBanner };
 enum class AdPosition : std::uint8_t { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center };
 const char* adSizeName(AdSize size);
@@ -103,10 +116,18 @@ public:
     static void setRequestConfiguration(const RequestConfiguration& config);
     static const RequestConfiguration& requestConfiguration();
 
-    static void showBanner(AdSize size, AdPosition position, const std::string& adUnitId = {},
-                           const AdRequest& request = {});
+    // The banner of the app's settings: their banner unit id, and a request built from them once
+    // (at the first banner after start-up or `reset`) and kept for every later banner. Without
+    // settings: no unit id and an empty request.
+    static void showBanner(AdSize size, AdPosition position);
+    static void showBanner(AdSize size, AdPosition position, const std::string& adUnitId, const AdRequest& request);
     static void hideBanner();
     static void destroyBanner();
+
+    // Where the app's ad settings come from: asked each time a controller starts (a null answer:
+    // no settings). Installed once by the game; `reset` keeps it.
+    static void setSettingsSource(std::function<std::shared_ptr<const AdSettings>()> source);
+    static std::shared_ptr<const AdSettings> settings();
 
     static AdsPlatform& platform();
     // Puts a platform behind the front; null puts a fresh logging stand-in back.

@@ -5,6 +5,10 @@
 namespace eng {
 
 void InterstitialAdController::start() {
+    if (std::shared_ptr<const AdSettings> settings = MobileAds::settings()) {
+        if (adUnitId.empty()) adUnitId = settings->adUnitId(AdFormat::Interstitial);
+        request = settings->CreateAdRequest();
+    }
     if (loadOnStart) LoadAd();
 }
 

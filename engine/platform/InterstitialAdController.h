@@ -2,6 +2,8 @@
 // The ads SDK's interstitial controller as a scene component: it loads an interstitial of its unit
 // id when it starts and shows it on request.
 //
+// - When it starts it reads the app's ad settings (`MobileAds::settings()`): their interstitial unit
+//   id unless scene data or code gave one, and the request every load carries (built once).
 // - `ShowAd()` shows the loaded interstitial and starts loading the next one. With none loaded
 //   (still loading, or the SDK had none to give) it shows nothing and logs
 //   "Interstitial ad is not ready yet." — the caller goes on either way.
@@ -33,7 +35,7 @@ public:
     bool isLoading() const { return loading_; }
     int shownCount() const { return shown_; }
 
-    // The request every load of this controller carries (built once).
+    // The request every load of this controller carries (built from the settings when it starts).
     AdRequest request;
 
 private:

@@ -1,5 +1,9 @@
 #include "game/battle/AdsLoadInit.h"
 
 #include "engine/platform/Ads.h"
+#include "game/shell/AdsSettingObjectScript.h"
 
-void AdsLoadInit::awake() { eng::MobileAds::initialize(); }
+void AdsLoadInit::awake() {
+    if (auto settings = AdsSettingObjectScript::load()) eng::MobileAds::setRequestConfiguration(settings->requestConfiguration());
+    eng::MobileAds::initialize();
+}

@@ -1,5 +1,6 @@
 #pragma once
-// Starts the ads SDK when it wakes (no completion callback).
+// Starts the ads SDK when it wakes (no completion callback), after setting the SDK's request
+// configuration from the ads settings ("AdmobSetting"; without them the SDK keeps its default).
 #include "engine/core/Core.h"
 
 class AdsLoadInit : public eng::Component {

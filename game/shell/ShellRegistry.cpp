@@ -1,8 +1,10 @@
 #include "game/shell/ShellRegistry.h"
 
 #include "engine/core/Reflection.h"
+#include "engine/platform/Ads.h"
 #include "engine/platform/DeveloperConsole.h"
 #include "engine/ui/UiSystem.h"
+#include "game/shell/AdsSettingObjectScript.h"
 #include "game/shell/CleanMissScriptInGameObject.h"
 #include "game/shell/GameobjectManager.h"
 #include "game/shell/LangugeItemSlot.h"
@@ -38,4 +40,7 @@ void registerShellTypes() {
     eng::registerComponent<TestAPIManager>("TestAPIManager");
     eng::registerComponent<Pellowind_Debug>("Pellowind_Debug");
     Say::registerTask();
+    // The ad controllers read "AdmobSetting" when they start.
+    eng::MobileAds::setSettingsSource(
+        []() -> std::shared_ptr<const eng::AdSettings> { return AdsSettingObjectScript::load().shared(); });
 }
