@@ -1,5 +1,6 @@
 #include "engine/base/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <deque>
@@ -13,6 +14,7 @@ constexpr std::size_t kCapacity = 4096;
 struct State {
     std::mutex mutex;
     std::deque<LogLine> ring;
+    std::atomic<std::uint64_t> total{0};  // lines written so far; the ring holds the newest
     std::atomic<bool> echo{true};
     std::atomic<int> echoLevel{static_cast<int>(LogLevel::Notice)};
 };
@@ -40,6 +42,7 @@ void Log::write(LogLevel level, std::string_view text) {
         std::lock_guard lock(s.mutex);
         if (s.ring.size() == kCapacity) s.ring.pop_front();
         s.ring.push_back({level, std::string(text)});
+        s.total.fetch_add(1, std::memory_order_release);
     }
     if (s.echo.load(std::memory_order_relaxed) &&
         static_cast<int>(level) >= s.echoLevel.load(std::memory_order_relaxed)) {
@@ -91,6 +94,19 @@ void Log::clear() {
 }
 
 std::size_t Log::capacity() { return kCapacity; }
+
+std::uint64_t Log::written() { return state().total.load(std::memory_order_acquire); }
+
+std::uint64_t Log::linesSince(std::uint64_t after, std::size_t max, std::vector<LogLine>& out) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    std::uint64_t total = s.total.load(std::memory_order_relaxed);
+    std::uint64_t firstKept = total - s.ring.size() + 1;  // the number of ring.front()
+    std::uint64_t from = std::max(after + 1, firstKept);
+    if (total >= from && total - from + 1 > max) from = total - max + 1;
+    for (std::uint64_t n = from; n <= total; ++n) out.push_back(s.ring[static_cast<std::size_t>(n - firstKept)]);
+    return total;
+}
 
 void Log::setEcho(bool on) { state().echo.store(on, std::memory_order_relaxed); }
 

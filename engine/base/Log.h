@@ -10,6 +10,7 @@
 // - Warning, Error: something is wrong (bad data, a failed operation). Always echoed.
 // Every line is kept in the ring whatever the echo level, so tests see them all.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,13 @@ public:
     static std::size_t count(std::string_view text);       // kept lines equal to `text`
     static void clear();
     static std::size_t capacity();
+
+    // Lines are numbered from 1 as they are written; the numbering goes on across `clear`.
+    // The number of the newest line written (0: none yet); cheap, takes no lock.
+    static std::uint64_t written();
+    // Appends to `out` the kept lines numbered above `after`, at most the newest `max` of them, in
+    // order, and returns the number of the newest line (the next call's `after`).
+    static std::uint64_t linesSince(std::uint64_t after, std::size_t max, std::vector<LogLine>& out);
 
     // Standard-error echo (on by default; the tests' runner may quiet it).
     static void setEcho(bool on);

@@ -1,5 +1,7 @@
 #include "engine/platform/DeveloperConsole.h"
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
 #include "engine/core/Reflection.h"
 
@@ -56,7 +58,9 @@ void DeveloperConsole::submit(const std::string& line) {
         for (const auto& [n, c] : commands()) all += ", " + n;
         Log::info(all);
     } else if (name == "clear") {
-        shownFrom_ = Log::lines().size();
+        shown_.clear();
+        seen_ = Log::written();
+        stale_ = true;
     } else if (auto it = commands().find(name); it != commands().end()) {
         it->second(args);
     } else {
@@ -73,19 +77,25 @@ void DeveloperConsole::update() {
     if (active_) refresh();
 }
 
+std::size_t DeveloperConsole::viewLines() const { return static_cast<std::size_t>(std::max(1, maxLines)); }
+
 void DeveloperConsole::refresh() {
     if (!logText) return;
-    std::vector<LogLine> lines = Log::lines();
-    if (shownFrom_ > lines.size()) shownFrom_ = lines.size();  // the ring moved on
-    std::size_t from = lines.size() - std::min<std::size_t>(lines.size() - shownFrom_, static_cast<std::size_t>(std::max(1, maxLines)));
-    std::string text;
-    for (std::size_t i = from; i < lines.size(); ++i) {
-        if (!text.empty()) text += '\n';
-        text += lines[i].text;
+    if (Log::written() != seen_) {
+        std::size_t cap = viewLines();
+        fresh_.clear();
+        seen_ = Log::linesSince(seen_, cap, fresh_);
+        for (LogLine& l : fresh_) shown_.push_back(std::move(l.text));
+        while (shown_.size() > cap) shown_.pop_front();
+        stale_ = stale_ || !fresh_.empty();
     }
-    if (text != lastShown_) {
-        lastShown_ = text;
-        logText->text = text;
+    if (!stale_) return;
+    stale_ = false;
+    std::string& text = logText->text;
+    text.clear();
+    for (std::size_t i = 0; i < shown_.size(); ++i) {
+        if (i > 0) text += '\n';
+        text += shown_[i];
     }
 }
 

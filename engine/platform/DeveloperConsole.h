@@ -4,14 +4,19 @@
 // line, `setActive(false)` hides it. A submitted line is echoed into the log ("> line") and run as a
 // command: "help" lists the commands, "clear" empties the view; code adds its own with addCommand.
 // An unknown command is logged as such. Nothing typed here reaches a shell or a file.
+// While shown it takes only the log lines written since the last frame (at most `maxLines` of
+// them) and keeps the newest `maxLines` in view: its cost per frame does not grow with the log.
 //
 //   {"type": "DeveloperConsole", "logText": {"ref": "Log", "component": "Text"},
 //    "input": {"ref": "Input", "component": "InputField"}, "maxLines": 14}
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 
+#include "engine/base/Log.h"
 #include "engine/core/Core.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
@@ -46,10 +51,13 @@ public:
 
 private:
     void refresh();
+    std::size_t viewLines() const;
     bool active_ = false;
     bool listening_ = false;
-    std::size_t shownFrom_ = 0;  // lines before this index of the log are cleared from the view
-    std::string lastShown_;
+    bool stale_ = true;             // the label does not show `shown_` yet
+    std::uint64_t seen_ = 0;        // the number of the newest log line taken into the view
+    std::deque<std::string> shown_;  // the lines in view, oldest first
+    std::vector<LogLine> fresh_;    // reused by each refresh
 };
 
 void registerConsoleTypes();

@@ -1,5 +1,6 @@
 #include "game/shell/QuanLyHuongDan.h"
 
+#include "engine/services/LocalizationService.h"
 #include "engine/services/SaveFile.h"
 #include "engine/services/SettingsStore.h"
 
@@ -21,3 +22,22 @@ void QuanLyHuongDan::Reset() {
 }
 
 void QuanLyHuongDan::Say(const std::string&, const std::string&) { ++saysHeard; }
+
+void QuanLyHuongDan::start() {
+    showResetLabel();
+    if (languageListener_ < 0) {
+        eng::Ref<QuanLyHuongDan> self(this);
+        languageListener_ = eng::LocalizationService::get().addListener([self] {
+            if (QuanLyHuongDan* m = self.get()) m->showResetLabel();
+        });
+    }
+}
+
+void QuanLyHuongDan::onDestroy() {
+    if (languageListener_ >= 0) eng::LocalizationService::get().removeListener(languageListener_);
+    languageListener_ = -1;
+}
+
+void QuanLyHuongDan::showResetLabel() {
+    if (resetLabel) resetLabel->text = eng::LocalizationService::get().translateOrTerm("Word_Reset_Tutorial");
+}

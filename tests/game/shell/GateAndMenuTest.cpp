@@ -127,9 +127,14 @@ TEST_F(ShellTest, LanguageMenuOnTheTitleMakesOneButtonPerSlotAndKeepsTheChoice) 
         EXPECT_EQ(slot->sprite->sprite, want[i].icon);
     }
     EXPECT_EQ(eng::LocalizationService::get().currentLanguage(), "English");
+    eng::GameObject* reset = find("btnResetTutorial");
+    ASSERT_NE(reset, nullptr);
+    auto* resetLabel = reset->transform().find("Text")->gameObject().getComponent<eng::Text>();
+    EXPECT_EQ(resetLabel->text, "Reset tutorial\n(also clears name\nand avatar)");
     content->getChild(1)->gameObject().getComponent<eng::Button>()->press();
     EXPECT_TRUE(eng::Log::contains("CurrentLanguageCode:vi"));
     EXPECT_EQ(eng::LocalizationService::get().currentLanguage(), "Vietnamese");
+    EXPECT_EQ(resetLabel->text, "Đặt lại hướng dẫn\n(xoá cả tên\nvà ảnh đại diện)") << "the tutorial Reset follows the language";
 
     // An unknown code is logged and the language stays.
     SettingManager::chooseLanguage("fr");
