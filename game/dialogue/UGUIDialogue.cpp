@@ -15,6 +15,9 @@ const std::int32_t UGUIDialogue::Say1 = eng::Animator::stringToHash("Say");
 
 void UGUIDialogue::awake() {
     Subscribe();
+    // The line's place as the canvas data gives it, kept for every later line: a line shown above
+    // the choices is moved, and the world position is not laid out yet when the display wakes.
+    if (subtitlesGroup) originalSubsPosition = subtitlesGroup->anchoredPosition();
     Hide();
 }
 
@@ -38,10 +41,6 @@ void UGUIDialogue::Hide() {
     if (optionsGroup) optionsGroup->gameObject().setActive(false);
     if (optionButton) optionButton->gameObject().setActive(false);
     if (waitInputIndicator) waitInputIndicator->gameObject().setActive(false);
-    if (subtitlesGroup) {
-        eng::Vec3 p = subtitlesGroup->transform().position();
-        originalSubsPosition = {p.x, p.y};
-    }
 }
 
 eng::AudioSource* UGUIDialogue::localSource() {
@@ -116,7 +115,7 @@ eng::Routine UGUIDialogue::Internal_OnSubtitlesRequestInfo(eng::SubtitlesRequest
 
     if (subtitlesGroup) {
         subtitlesGroup->gameObject().setActive(true);
-        subtitlesGroup->transform().setPosition({originalSubsPosition.x, originalSubsPosition.y, 0});
+        subtitlesGroup->setAnchoredPosition(originalSubsPosition);
     }
     if (actorSpeech) actorSpeech->text.clear();
     if (actorName) actorName->text = actor.name;
@@ -198,12 +197,15 @@ void UGUIDialogue::OnMultipleChoiceRequest(const eng::MultipleChoiceRequestInfo&
     eng::Canvas::forceUpdateCanvases();
     cachedButtons.clear();
     hasCachedButtons = true;
-    eng::Vec3 base = optionButton->transform().localPosition();
+    // Placed by their anchored positions: the template stays hidden, so its Transform may never
+    // have been laid out.
+    eng::Vec2 base = templateRect ? templateRect->anchoredPosition() : eng::Vec2{};
     int b = 0;
     for (const auto& [statement, value] : info->options) {
         eng::GameObject* copy = eng::instantiate(optionButton->gameObject(), &optionsGroup->transform(), false);
         copy->setActive(true);
-        copy->transform().setLocalPosition({base.x, base.y - h * static_cast<float>(b), base.z});
+        if (auto* rect = copy->getComponent<eng::RectTransform>())
+            rect->setAnchoredPosition({base.x, base.y - h * static_cast<float>(b)});
         if (auto* label = copy->getComponentInChildren<eng::Text>(true)) label->text = statement.text;
         auto* button = copy->getComponent<eng::Button>();
         cachedButtons.emplace_back(button, value);

@@ -14,7 +14,11 @@
 //   character.
 // - An empty multiple-choice request is ignored (nothing shown, nothing selected).
 // - The line shown above the choices is placed by the options group's height in world units
-//   (its canvas scale applied), so it stands above them at any screen size.
+//   (its canvas scale applied), so it stands above them at any screen size. Every later line goes
+//   back to the anchored position of the canvas data (kept when the display wakes), not to a world
+//   position taken before the canvas was laid out or after a choice had moved the line.
+// - Choice copies are placed by their anchored positions (the template's, one height lower each):
+//   the template stays hidden, so its Transform may never have been laid out.
 // - The runtime takes one continue and one select per request, so two displays, two fingers or a
 //   click in the timeout's frame advance the dialogue once.
 #include <map>
@@ -50,7 +54,7 @@ public:
     eng::Ref<eng::Button> optionButton;
     std::vector<std::pair<eng::Ref<eng::Button>, int>> cachedButtons;  // run-time, in option order
     bool hasCachedButtons = false;                                    // run-time: the map exists
-    eng::Vec2 originalSubsPosition;                                   // run-time
+    eng::Vec2 originalSubsPosition;  // run-time: the line's anchored position from the canvas data
     bool isWaitingChoice = false;                                     // run-time
     eng::Ref<eng::AudioSource> _localSource;                          // run-time
     eng::Ref<eng::Animator> animator;

@@ -194,16 +194,26 @@ TEST_F(DisplayTest, AClickSkipsTypingAndWaitForInputHoldsTheLineUntilAClick) {
 }
 
 TEST_F(DisplayTest, ChoicesStackCopiesOfTheTemplateAndOneClickSelectsOnce) {
+    // The prefab's template as it is (hidden since the canvas woke, never laid out): 64 high.
     auto* tpl = d->optionButton->gameObject().getComponent<eng::RectTransform>();
-    tpl->setSizeDelta({440, 40});
+    const float h = tpl->rect().height;
+    ASSERT_FLOAT_EQ(h, 64);
     choose({10, 20, 30}, 0);
     EXPECT_TRUE(d->optionsGroup->gameObject().activeSelf());
-    EXPECT_FLOAT_EQ(d->optionsGroup->rect().height, 140);
+    EXPECT_FLOAT_EQ(d->optionsGroup->rect().height, 3 * h + 20);
     auto copies = optionCopies();
     ASSERT_EQ(copies.size(), 3u);
-    float y = d->optionButton->transform().localPosition().y;
+    eng::Canvas::forceUpdateCanvases();
+    eng::Rect group = d->optionsGroup->screenRect();
+    float top = group.yMax();
     for (int b = 0; b < 3; ++b) {
-        EXPECT_FLOAT_EQ(copies[b]->transform().localPosition().y, y - 40.0f * b);
+        auto* rect = copies[b]->getComponent<eng::RectTransform>();
+        EXPECT_FLOAT_EQ(rect->anchoredPosition().y, tpl->anchoredPosition().y - h * static_cast<float>(b));
+        // Stacked down from the group's top, inside it.
+        eng::Rect r = rect->screenRect();
+        EXPECT_GE(r.yMin(), group.yMin() - 0.5f) << "option " << b << " hangs below the group";
+        EXPECT_LE(r.yMax(), top + 0.5f) << "option " << b;
+        top = r.yMin();
         EXPECT_EQ(copies[b]->getComponentInChildren<eng::Text>(true)->text, "Option " + std::to_string((b + 1) * 10));
     }
     // The last line stands above the choices.
@@ -220,6 +230,20 @@ TEST_F(DisplayTest, ChoicesStackCopiesOfTheTemplateAndOneClickSelectsOnce) {
 
     choose({}, 5);  // an empty request is ignored
     EXPECT_FALSE(d->optionsGroup->gameObject().activeSelf());
+
+    // The dialogue ends; on a screen of another size (a resized window) the next line stands where
+    // the canvas data puts it (centred, 16 above the bottom), not where the choice had moved it nor
+    // where it stood on the old screen.
+    d->OnDialogueFinished(*owner);
+    eng::Screen::setSize(640, 360);
+    frames(1);
+    say("After the choice");
+    frames(1);
+    eng::Canvas::forceUpdateCanvases();
+    eng::Rect line = d->subtitlesGroup->screenRect();
+    EXPECT_FLOAT_EQ(d->subtitlesGroup->anchoredPosition().y, 16);
+    EXPECT_NEAR(line.center().x, 320, 1.0f);
+    EXPECT_NEAR(line.yMin(), 16 * d->subtitlesGroup->transform().lossyScale().y, 1.0f);
 }
 
 TEST_F(DisplayTest, TheCountdownFadesTheOptionsAndPicksTheLastOrEndsAtAClick) {
