@@ -130,11 +130,11 @@ TEST_F(ShellTest, LanguageMenuOnTheTitleMakesOneButtonPerSlotAndKeepsTheChoice) 
     eng::GameObject* reset = find("btnResetTutorial");
     ASSERT_NE(reset, nullptr);
     auto* resetLabel = reset->transform().find("Text")->gameObject().getComponent<eng::Text>();
-    EXPECT_EQ(resetLabel->text, "Reset tutorial\n(also clears name\nand avatar)");
+    EXPECT_EQ(resetLabel->text, "Reset tutorial\n(also clears\nname and avatar)");
     content->getChild(1)->gameObject().getComponent<eng::Button>()->press();
     EXPECT_TRUE(eng::Log::contains("CurrentLanguageCode:vi"));
     EXPECT_EQ(eng::LocalizationService::get().currentLanguage(), "Vietnamese");
-    EXPECT_EQ(resetLabel->text, "Đặt lại hướng dẫn\n(xoá cả tên\nvà ảnh đại diện)") << "the tutorial Reset follows the language";
+    EXPECT_EQ(resetLabel->text, "Đặt lại\nhướng dẫn\n(xoá cả tên và\nảnh đại diện)") << "the tutorial Reset follows the language";
 
     // An unknown code is logged and the language stays.
     SettingManager::chooseLanguage("fr");

@@ -1,12 +1,14 @@
 // The app shell on the real scenes, headless, by injected touches: "Boot" with the terms accepted by
-// a press (the bundles from the test server), "init" to the title, the guide's intro typed and a
+// a press (the shipped bundles from the test server), "init" to the title, the guide's intro typed and a
 // choice pressed, Vietnamese chosen and the intro replayed in it, a focus loss recorded as a
 // reminder, and, with debug tools, eleven quick taps opening the console. A second process on the
 // same data folder asks nothing and keeps the language and the intro's flag. Pictures of the terms,
 // a choice and the title with the language menu are taken and checked for more than a cleared
-// screen.
+// screen; BASEKEEP_SHELL_PICTURES=<dir> keeps them and BASEKEEP_SHELL_SIZE (e.g. "1280x720", for
+// the README's pictures) plays at another size than the small default.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -32,11 +34,25 @@ namespace {
 
 constexpr const char* kSecondRun = "BASEKEEP_SHELL_SECOND_RUN";
 
+struct Size {
+    int w = 640, h = 360;
+};
+Size screenSize() {
+    Size s;
+    if (const char* v = std::getenv("BASEKEEP_SHELL_SIZE")) std::sscanf(v, "%dx%d", &s.w, &s.h);
+    return s;
+}
+
 // From the build's first scene, with the bundle requests moved on between frames.
 class ShellRun : public basekeep_test::AppRun {
 public:
     explicit ShellRun(const fs::path& data)
-        : AppRun({.dataDir = data, .frameLimit = 3000, .waitForNetwork = true, .picturesEnv = "BASEKEEP_SHELL_PICTURES"}) {}
+        : AppRun({.dataDir = data,
+                  .width = screenSize().w,
+                  .height = screenSize().h,
+                  .frameLimit = 3000,
+                  .waitForNetwork = true,
+                  .picturesEnv = "BASEKEEP_SHELL_PICTURES"}) {}
 };
 
 UGUIDialogue* display() {
@@ -52,18 +68,37 @@ eng::GameObject* firstOption() {
     return nullptr;
 }
 
-void expectPicture(const fs::path& file) { basekeep_test::expectPicture(file, 16, 640); }
+void expectPicture(const fs::path& file) { basekeep_test::expectPicture(file, 16, screenSize().w); }
 
 void secondRun(const fs::path& data) {
     ShellRun run(data);
     ASSERT_TRUE(run.started);
     // No terms this time: straight through to the title, where the intro does not play again.
-    ASSERT_TRUE(run.scene("MainMenu"));
-    run.frames(30);
+    bool askedTerms = false, spoke = false;
+    auto watch = [&] {
+        eng::GameObject* accept = eng::GameObject::find("buttonAccept");
+        askedTerms = askedTerms || (accept && accept->activeInHierarchy());
+        UGUIDialogue* d = display();
+        spoke = spoke || (d && d->subtitlesGroup->gameObject().activeSelf());
+    };
+    ASSERT_TRUE(run.until([&] {
+        watch();
+        return eng::SceneManager::activeSceneName() == "MainMenu";
+    }));
+    for (int i = 0; i < 60; ++i) {
+        run.frames(1);
+        watch();
+    }
+    EXPECT_FALSE(askedTerms) << "the terms are not asked again";
+    EXPECT_FALSE(spoke) << "the intro is not played again";
     EXPECT_EQ(eng::SettingsStore::get().getInt("hasReadAgreement"), 1);
     EXPECT_EQ(eng::LocalizationService::get().currentLanguage(), "Vietnamese");
     EXPECT_TRUE(eng::SaveFile::get().getBool("TUTQuillet"));
-    EXPECT_FALSE(display()->subtitlesGroup->gameObject().activeSelf()) << "the intro is not asked again";
+    // The title is in the kept language.
+    eng::GameObject* reset = eng::GameObject::find("btnResetTutorial");
+    ASSERT_NE(reset, nullptr);
+    EXPECT_EQ(reset->transform().find("Text")->gameObject().getComponent<eng::Text>()->text,
+              "Đặt lại\nhướng dẫn\n(xoá cả tên và\nảnh đại diện)");
 }
 
 }  // namespace
@@ -71,7 +106,10 @@ void secondRun(const fs::path& data) {
 TEST(ShellScenario, FromTheTermsThroughTheIntroAndTheLanguageToTheReminder) {
     if (const char* data = std::getenv(kSecondRun)) return secondRun(data);
     fs::path dir = basekeep_test::makeTempDir("shell_flow");
-    basekeep_test::packFixtures(dir / "AssetBundles");
+    // The shipped bundles, so the guide shows his portrait.
+    std::string pack = std::string("'") + MAKE_BUNDLES_EXE + "' '" + (basekeep_test::sourceDir() / "assets" / "bundles").string() +
+                       "' '" + (dir / "AssetBundles").string() + "' >/dev/null";
+    ASSERT_EQ(std::system(pack.c_str()), 0) << pack;
     basekeep_test::BundleServer server(dir / "AssetBundles", true);
     ::setenv("BASEKEEP_BUNDLE_SERVER", server.baseUrl().c_str(), 1);
     ::setenv("BASEKEEP_CA_FILE", basekeep_test::TestCertificates::get().caCert.c_str(), 1);
@@ -103,6 +141,10 @@ TEST(ShellScenario, FromTheTermsThroughTheIntroAndTheLanguageToTheReminder) {
         ASSERT_TRUE(run.tap("btnHelp"));
         const std::string hello = "Chào chỉ huy! Tôi là Quillet, người canh giữ căn cứ này.";
         ASSERT_TRUE(run.until([&] { return display()->actorSpeech->text == hello; }, 600));
+        // The replayed line stands at the bottom, where the canvas puts it (not where the first
+        // run's choice moved it, nor where it stood before the canvas was laid out).
+        eng::Canvas::forceUpdateCanvases();
+        EXPECT_LT(display()->subtitlesGroup->screenRect().yMin(), 0.1f * static_cast<float>(screenSize().h));
         run.picture(dir / "shell_menu.png");
 
         // Away: one reminder, in Vietnamese, a day ahead.
@@ -120,7 +162,12 @@ TEST(ShellScenario, FromTheTermsThroughTheIntroAndTheLanguageToTheReminder) {
         for (int i = 0; i < 11; ++i) run.tap(*corner);
         eng::GameObject* console = eng::GameObject::find("Console");
         ASSERT_NE(console, nullptr);
-        EXPECT_TRUE(console->getComponent<eng::DeveloperConsole>()->isActive());
+        auto* developer = console->getComponent<eng::DeveloperConsole>();
+        EXPECT_TRUE(developer->isActive());
+        // It works: a command typed into it runs, and its answer shows in the view.
+        developer->submit("help");
+        run.frames(1);
+        EXPECT_NE(developer->logText->text.find("commands: help, clear"), std::string::npos) << developer->logText->text;
     }
     ::unsetenv("BASEKEEP_BUNDLE_SERVER");
     ::unsetenv("BASEKEEP_CA_FILE");
