@@ -34,6 +34,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -80,13 +81,13 @@ std::size_t alive() {
 }
 
 // Brings both sides back to their counts, with the kinds in turn.
-void topUp() {
+void topUp(std::size_t enemies = kEnemies, std::size_t heroes = kHeroes) {
     static int nextEnemy = 0, nextHero = 0;
     auto* spawner = findObjectOfType<LevelGenerator>();
     auto* driver = findObjectOfType<TestGenerator>();
     if (!spawner || !driver) return;
-    for (std::size_t n = alive<EnemyBase>(); n < kEnemies; ++n) spawner->createZombie(1 + nextEnemy++ % 7);
-    for (std::size_t n = alive<HeroBase>(); n < kHeroes; ++n) {
+    for (std::size_t n = alive<EnemyBase>(); n < enemies; ++n) spawner->createZombie(1 + nextEnemy++ % 7);
+    for (std::size_t n = alive<HeroBase>(); n < heroes; ++n) {
         driver->createHero(1 + nextHero++ % 5);
         GameData::getInstance().nPeople += 1;
     }
@@ -107,7 +108,7 @@ StepClock& stepClock() {
     return c;
 }
 
-bool setUpBattle() {
+bool setUpBattle(std::size_t enemies = kEnemies, std::size_t heroes = kHeroes) {
     static bool installed = false;
     if (!installed) {
         installed = true;
@@ -142,11 +143,11 @@ bool setUpBattle() {
     Engine::runFrames(2, kFrame);
 
     GameData::getInstance().coin = 1000000;
-    topUp();
+    topUp(enemies, heroes);
     Engine::runFrames(1, kFrame);  // the units' start-up
     Time::setTimeScale(3);
     for (int i = 0; i < 180; ++i) {  // three seconds of battle, until the fronts have met
-        topUp();
+        topUp(enemies, heroes);
         Engine::runFrame(kFrame);
     }
     return true;
@@ -254,6 +255,50 @@ void BM_BattleFrameDrawnAtItsBusiest(benchmark::State& state) {
     RenderSystem::uninstall();
 }
 BENCHMARK(BM_BattleFrameDrawnAtItsBusiest)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// How a frame's cost grows with the units on the field: the same battle as above (undrawn, time
+// scale 3, the fallen replaced untimed between frames) with 50, 150, 300 and 600 units, half of
+// them enemies and half heroes, set up and run one after the other in this one run so the sizes
+// are compared under the same machine load. Each size: three seconds of battle until the fronts
+// meet (untimed), then kFramesPerSize frames timed one by one (Engine::runFrame only). Counters:
+// "ms_<units>" the mean frame, "x600_vs_300" = ms_600 / ms_300 (goal: at most 2.2, that is a cost
+// that grows in proportion to the units rather than with their square), "x300_vs_150"; for the
+// 600 units, the share of target picks that fell back to a full area query (several candidates at
+// the same distance) and how often per frame the physics world sorted its pick lists.
+void BM_BattleFrameScaling(benchmark::State& state) {
+    constexpr int kFramesPerSize = 240;
+    const std::size_t sizes[] = {50, 150, 300, 600};
+    double ms[4] = {};
+    for (auto _ : state) {
+        for (int k = 0; k < 4; ++k) {
+            const std::size_t enemies = sizes[k] / 2, heroes = sizes[k] - sizes[k] / 2;
+            if (!setUpBattle(enemies, heroes)) {
+                state.SkipWithError("the Game scene or its templates did not load");
+                return;
+            }
+            double seconds = 0;
+            for (int f = 0; f < kFramesPerSize; ++f) {
+                topUp(enemies, heroes);
+                auto t0 = std::chrono::steady_clock::now();
+                Engine::runFrame(kFrame);
+                seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            }
+            ms[k] += seconds / kFramesPerSize * 1000;
+            if (sizes[k] == 600) {
+                const Physics2D::PickStats st = Physics2D::pickStats();
+                state.counters["picks_by_full_query"] = st.picks ? static_cast<double>(st.fullQueries) / static_cast<double>(st.picks) : 0;
+                state.counters["pick_lists_per_frame"] = static_cast<double>(st.rebuilds) / (180 + 3 + kFramesPerSize);
+            }
+            Time::setTimeScale(1);
+            Engine::reset();
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    for (int k = 0; k < 4; ++k) state.counters["ms_" + std::to_string(sizes[k])] = ms[k] / n;
+    state.counters["x600_vs_300"] = ms[2] > 0 ? ms[3] / ms[2] : 0;
+    state.counters["x300_vs_150"] = ms[1] > 0 ? ms[2] / ms[1] : 0;
+}
+BENCHMARK(BM_BattleFrameScaling)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The engine's physics step against raw Box2D 2.4 replaying the same world. The busiest battle runs
 // for the recorded frames with the engine's step timed (sync of moved transforms and changed

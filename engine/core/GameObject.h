@@ -38,8 +38,10 @@ public:
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void setTag(std::string tag) { tag_ = std::move(tag); }
+    void setTag(std::string tag) { tag_ = std::move(tag), ++tagChanges_; }
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
+    // Bumped by every setTag on any object, so a cache sorted by tag knows when to look again.
+    static std::uint64_t tagChangeCount() { return tagChanges_; }
     int layer() const { return layer_; }
     void setLayer(int layer);  // 0..31; other values are refused (logged)
 
@@ -95,6 +97,7 @@ private:
 
     std::string name_;
     std::string tag_ = "Untagged";
+    inline static std::uint64_t tagChanges_ = 0;
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;

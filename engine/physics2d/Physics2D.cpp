@@ -279,6 +279,31 @@ std::vector<Collider2D*> Physics2D::overlapAreaAll(Vec2 a, Vec2 b, std::int32_t 
     return out;
 }
 
+namespace {
+GameObject* pickInArea(Vec2 a, Vec2 b, const Vec3& from, std::string_view tag, const ObjectTest& accept, std::int32_t mask,
+                       bool farthest) {
+    // The same box as overlapAreaAll's, so the same colliders count.
+    Vec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)}, hi{std::max(a.x, b.x), std::max(a.y, b.y)};
+    Vec2 centre = (lo + hi) * 0.5f, size = hi - lo;
+    if (refuseQuery("overlapBox", finite(centre) && finite(size))) return nullptr;
+    b2Transform xf;
+    b2PolygonShape box = boxShape(size, centre, 0, xf);
+    return World2D::get().pickInArea(box, xf, from, tag, accept, mask, farthest);
+}
+}  // namespace
+
+GameObject* Physics2D::nearestInArea(Vec2 cornerA, Vec2 cornerB, const Vec3& from, std::string_view tag, ObjectTest accept,
+                                     std::int32_t mask) {
+    return pickInArea(cornerA, cornerB, from, tag, accept, mask, false);
+}
+
+GameObject* Physics2D::farthestInArea(Vec2 cornerA, Vec2 cornerB, const Vec3& from, std::string_view tag, ObjectTest accept,
+                                      std::int32_t mask) {
+    return pickInArea(cornerA, cornerB, from, tag, accept, mask, true);
+}
+
+Physics2D::PickStats Physics2D::pickStats() { return World2D::get().pickStats(); }
+
 int Physics2D::overlapCircleAll(Vec2 centre, float radius, std::vector<Collider2D*>& results, std::int32_t mask) {
     results.clear();
     if (refuseQuery("overlapCircle", finite(centre) && std::isfinite(radius) && radius >= 0)) return 0;

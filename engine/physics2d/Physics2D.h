@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -58,6 +59,24 @@ struct RaycastHit2D {
     Rigidbody2D* rigidbody() const;
     GameObject* gameObject() const;
     Transform* transform() const;
+};
+
+// A borrowed test of an object for the picking queries below: any callable taking a
+// `const GameObject&` and returning bool, which must outlive the call (a lambda written in the
+// call does). An empty test takes every object.
+class ObjectTest {
+public:
+    ObjectTest() = default;
+    template <class F>
+        requires(!std::is_same_v<std::remove_cvref_t<F>, ObjectTest>)
+    ObjectTest(F&& f)  // NOLINT: converts from any callable, as a function parameter would
+        : obj_(const_cast<void*>(static_cast<const void*>(&f))),
+          fn_([](void* o, const GameObject& g) { return static_cast<bool>((*static_cast<std::remove_reference_t<F>*>(o))(g)); }) {}
+    bool operator()(const GameObject& g) const { return !fn_ || fn_(obj_, g); }
+
+private:
+    void* obj_ = nullptr;
+    bool (*fn_)(void*, const GameObject&) = nullptr;
 };
 
 class Physics2D {
@@ -120,6 +139,25 @@ public:
     static std::vector<Collider2D*> overlapPointAll(Vec2 point, std::int32_t mask = kDefaultRaycastLayers);
     static int overlapPointAll(Vec2 point, std::vector<Collider2D*>& results, std::int32_t mask = kDefaultRaycastLayers);
 
+    // ---- picking one object in an area ----
+    // The nearest object to `from` (three-dimensional distance between its position and `from`;
+    // a position that is not a number is farther than any other) among the objects tagged `tag`
+    // with a collider that overlapAreaAll(cornerA, cornerB, mask) lists and that `accept` takes;
+    // null when there is none. Equal least distances go to the object that overlapAreaAll lists
+    // first, so the result is exactly what walking that list and keeping the first nearest
+    // accepted object gives. `accept` is called for some of the candidates, in no set order, and
+    // must only look (no game code that moves, creates or destroys anything).
+    // Cost: the objects of each tag are kept sorted along x, from the first such query after
+    // anything in the world moved, came or went (about once a frame in a battle), and the walk
+    // starts at from.x and stops once no nearer object can follow, so a crowded area costs about
+    // what its nearest few objects do, not one test per collider in it.
+    static GameObject* nearestInArea(Vec2 cornerA, Vec2 cornerB, const Vec3& from, std::string_view tag,
+                                     ObjectTest accept = {}, std::int32_t mask = kDefaultRaycastLayers);
+    // The farthest such object (equal greatest distances: the one listed first); this one looks
+    // at every tagged object in the area.
+    static GameObject* farthestInArea(Vec2 cornerA, Vec2 cornerB, const Vec3& from, std::string_view tag,
+                                      ObjectTest accept = {}, std::int32_t mask = kDefaultRaycastLayers);
+
     // ---- casts ----
     static RaycastHit2D raycast(Vec2 origin, Vec2 direction, float distance = kInfinity,
                                 std::int32_t mask = kDefaultRaycastLayers);
@@ -140,6 +178,13 @@ public:
     // ---- for tests and tools ----
     static std::size_t bodyCount();      // bodies in the world (a bare collider's static body counts)
     static std::size_t colliderCount();  // colliders with a shape in the world
+    // How the picking queries went since the world was last reset: calls, the calls answered by a
+    // full area query because several objects lay at the same least (or greatest) distance, and
+    // the times the sorted lists were built.
+    struct PickStats {
+        std::uint64_t picks = 0, fullQueries = 0, rebuilds = 0;
+    };
+    static PickStats pickStats();
 };
 
 // Registers Rigidbody2D, BoxCollider2D and CircleCollider2D under those names for scenes and

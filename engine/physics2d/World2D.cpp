@@ -290,6 +290,9 @@ void World2D::refilterAll() {
 
 void World2D::reset() {
     syncedChanges_ = ~std::uint64_t{0};
+    picksValid_ = false;
+    pickBuckets_.clear();
+    pickStats_ = {};
     for (Collider2DState* s : pending_) s->pending = false;
     pending_.clear();
     rebind_.clear();
@@ -444,6 +447,7 @@ Body2DState* World2D::nearestBody(Collider2D& c) {
 
 void World2D::destroyFixture(Collider2DState& s) {
     if (!s.fixture) return;
+    invalidatePicks();
     s.body->body->DestroyFixture(s.fixture);
     s.fixture = nullptr;
     s.body->massDirty = true;
@@ -496,6 +500,7 @@ void World2D::bind(Collider2DState& s, Body2DState* target) {
 
 void World2D::rebuildFixture(Collider2DState& s, const Affine2& key) {
     destroyFixture(s);
+    invalidatePicks();
     Collider2D& c = *s.owner;
     s.key = key;
     s.shape = c.localShape();
@@ -601,7 +606,10 @@ void World2D::applyBodySettings(Rigidbody2D& rb) {
         body->SetFixedRotation(rb.freezeRotation_);
         applyMass(*b);
     }
-    if (body->IsEnabled() != rb.simulated_) body->SetEnabled(rb.simulated_);
+    if (body->IsEnabled() != rb.simulated_) {
+        body->SetEnabled(rb.simulated_);
+        invalidatePicks();
+    }
 }
 
 void World2D::flushPending() {
@@ -656,6 +664,7 @@ bool World2D::refreshBodyPose(Body2DState& b) {
     if (xf.p.x != pose.p.x || xf.p.y != pose.p.y || std::fabs(wrapAngle(xf.q.GetAngle() - pose.angle)) > 1e-7f) {
         b.body->SetTransform(toB2(pose.p), pose.angle);
         if (b.body->GetType() != b2_staticBody) b.body->SetAwake(true);
+        invalidatePicks();
     }
     b.lastXf = b.body->GetTransform();
     return true;
@@ -814,6 +823,7 @@ void World2D::step(float dt) {
     }
 
     begun_.clear();
+    invalidatePicks();
     world_->Step(dt, settings_.velocityIterations, settings_.positionIterations);
 
     for (Body2DState* b : bodies_) {
@@ -1023,9 +1033,8 @@ bool World2D::wanted(const Collider2DState& a, const Collider2DState& b, Physics
 // ---------------------------------------------------------------------------------------------
 // Queries
 
-int World2D::overlapShape(const b2Shape& shape, const b2Transform& xf, std::int32_t mask,
-                          std::vector<Collider2D*>* out, Collider2D** first) {
-    syncAll();
+namespace {
+b2AABB queryBox(const b2Shape& shape, const b2Transform& xf) {
     b2AABB box;
     shape.ComputeAABB(&box, xf, 0);
     if (shape.GetType() == b2Shape::e_polygon) {  // the query's own skin is left out
@@ -1033,6 +1042,14 @@ int World2D::overlapShape(const b2Shape& shape, const b2Transform& xf, std::int3
         box.lowerBound += skin;
         box.upperBound -= skin;
     }
+    return box;
+}
+}  // namespace
+
+int World2D::overlapShape(const b2Shape& shape, const b2Transform& xf, std::int32_t mask,
+                          std::vector<Collider2D*>* out, Collider2D** first) {
+    syncAll();
+    const b2AABB box = queryBox(shape, xf);
     const bool axisAligned = shape.GetType() == b2Shape::e_polygon && xf.q.s == 0 && xf.q.c == 1;
     return countOverlaps(
         *world_, box, mask, settings_.queriesHitTriggers,
@@ -1207,6 +1224,179 @@ int World2D::cast(Vec2 origin, float radius, Vec2 direction, float distance, std
         });
     }
     return count;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Picking one object in an area
+
+namespace {
+
+// Squared distance between positions; one that is not a number is farther than any other.
+float pickDistanceSq(const Vec3& a, const Vec3& b) {
+    Vec3 d = a - b;
+    float r = d.x * d.x + d.y * d.y + d.z * d.z;
+    return std::isnan(r) ? INFINITY : r;
+}
+
+// The x extent of a fixture where its body stands now.
+void fixtureXRange(const b2Fixture& f, float& lo, float& hi) {
+    const b2Transform& xf = f.GetBody()->GetTransform();
+    if (f.GetType() == b2Shape::e_circle) {
+        const auto& cs = *static_cast<const b2CircleShape*>(f.GetShape());
+        float cx = b2Mul(xf, cs.m_p).x;
+        lo = cx - cs.m_radius;
+        hi = cx + cs.m_radius;
+        return;
+    }
+    const auto& ps = *static_cast<const b2PolygonShape*>(f.GetShape());
+    lo = b2_maxFloat, hi = -b2_maxFloat;
+    for (int i = 0; i < ps.m_count; ++i) {
+        float x = b2Mul(xf, ps.m_vertices[i]).x;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+}
+
+// A collider reaching farther than this from its object's x is looked at by every pick of its
+// tag rather than widening every pick's window.
+constexpr float kWideReach = 2.0f;
+
+}  // namespace
+
+void World2D::buildPicks() {
+    for (PickBucket& b : pickBuckets_) {
+        b.sorted.clear();
+        b.loose.clear();
+        b.reachLeft = b.reachRight = 0;
+    }
+    PickBucket* last = nullptr;
+    for (Body2DState* b : bodies_) {
+        if (!b->body->IsEnabled()) continue;
+        for (Collider2DState* s : b->colliders) {
+            if (!s->fixture) continue;
+            const std::string& tag = s->object->tag();
+            if (!last || last->tag != tag) {
+                last = nullptr;
+                for (PickBucket& k : pickBuckets_)
+                    if (k.tag == tag) last = &k;
+                if (!last) {
+                    pickBuckets_.emplace_back().tag = tag;
+                    last = &pickBuckets_.back();
+                }
+            }
+            PickEntry e{s->object->transform().position().x, s};
+            float lo = 0, hi = 0;
+            fixtureXRange(*s->fixture, lo, hi);
+            float left = e.x - lo, right = hi - e.x;
+            if (std::isfinite(e.x) && left <= kWideReach && right <= kWideReach) {
+                last->sorted.push_back(e);
+                last->reachLeft = std::max(last->reachLeft, left);
+                last->reachRight = std::max(last->reachRight, right);
+            } else {
+                last->loose.push_back(e);  // also a NaN reach (a far-off or broken shape)
+            }
+        }
+    }
+    for (PickBucket& b : pickBuckets_)
+        std::sort(b.sorted.begin(), b.sorted.end(), [](const PickEntry& p, const PickEntry& q) { return p.x < q.x; });
+    picksValid_ = true;
+    pickChanges_ = Transform::changeCount();
+    pickTags_ = GameObject::tagChangeCount();
+    ++pickStats_.rebuilds;
+}
+
+// What walking overlapShape's results in their order gives: the first accepted object at the
+// least (greatest) distance.
+GameObject* World2D::pickByFullQuery(const b2Shape& shape, const b2Transform& xf, const Vec3& from, std::string_view tag,
+                                     const ObjectTest& accept, std::int32_t mask, bool farthest) {
+    ++pickStats_.fullQueries;
+    pickScratch_.clear();
+    overlapShape(shape, xf, mask, &pickScratch_, nullptr);
+    GameObject* best = nullptr;
+    float bestD = 0;
+    for (Collider2D* c : pickScratch_) {
+        GameObject* go = &c->gameObject();
+        if (go == best || !go->compareTag(tag)) continue;
+        float d = pickDistanceSq(go->transform().position(), from);
+        if (best && !(farthest ? d > bestD : d < bestD)) continue;
+        if (!accept(*go)) continue;
+        best = go;
+        bestD = d;
+    }
+    return best;
+}
+
+// The same answer without the full query: the tag's colliders sorted by their object's x are
+// walked outwards from from.x within the x window where a collider can reach the box, each tested
+// exactly as overlapShape tests it; the nearest pick stops once |dx|^2 alone exceeds the best
+// distance (no later object can come nearer or equal). Only when two objects share the best
+// distance does the order of overlapShape's results decide, and then that query is made.
+GameObject* World2D::pickInArea(const b2Shape& shape, const b2Transform& xf, const Vec3& from, std::string_view tag,
+                                const ObjectTest& accept, std::int32_t mask, bool farthest) {
+    ++pickStats_.picks;
+    syncAll();
+    if (!std::isfinite(from.x)) return pickByFullQuery(shape, xf, from, tag, accept, mask, farthest);
+    if (!picksValid_ || pickChanges_ != Transform::changeCount() || pickTags_ != GameObject::tagChangeCount())
+        buildPicks();
+    const PickBucket* bucket = nullptr;
+    for (const PickBucket& k : pickBuckets_)
+        if (k.tag == tag) bucket = &k;
+    if (!bucket) return nullptr;  // no object of this tag has a collider in the world
+
+    const b2AABB box = queryBox(shape, xf);
+    const bool triggers = settings_.queriesHitTriggers;
+    const auto umask = static_cast<std::uint32_t>(mask);
+    GameObject* best = nullptr;
+    float bestD = 0;
+    bool tied = false;
+    auto consider = [&](const PickEntry& e) {
+        const Collider2DState& s = *e.s;
+        if (!((umask >> (static_cast<unsigned>(s.object->layer()) & 31u)) & 1u)) return;
+        if (s.fixture->IsSensor() && !triggers) return;
+        if (!boxOverlaps(box, *s.fixture)) return;
+        GameObject* go = s.object;
+        if (go == best) return;
+        float d = pickDistanceSq(go->transform().position(), from);
+        if (best) {
+            const bool better = farthest ? d > bestD : d < bestD;
+            if (!better) {
+                if (d == bestD && !tied && accept(*go)) tied = true;
+                return;
+            }
+        }
+        if (!accept(*go)) return;
+        best = go;
+        bestD = d;
+        tied = false;
+    };
+    for (const PickEntry& e : bucket->loose) consider(e);
+
+    const std::vector<PickEntry>& v = bucket->sorted;
+    const float margin = 1e-3f + 1e-5f * std::max(std::fabs(box.lowerBound.x), std::fabs(box.upperBound.x));
+    const float lo = box.lowerBound.x - bucket->reachRight - margin;
+    const float hi = box.upperBound.x + bucket->reachLeft + margin;
+    auto byX = [](const PickEntry& p, float x) { return p.x < x; };
+    std::size_t i = static_cast<std::size_t>(std::lower_bound(v.begin(), v.end(), lo, byX) - v.begin());
+    std::size_t end = static_cast<std::size_t>(std::lower_bound(v.begin(), v.end(), std::nextafter(hi, INFINITY), byX) - v.begin());
+    if (farthest || !(from.x >= lo && from.x <= hi)) {
+        for (; i < end; ++i) consider(v[i]);  // every object in the window
+    } else {
+        // Outwards from from.x in order of |dx|: [i, left) on the left, [right, end) on the right.
+        std::size_t left = static_cast<std::size_t>(std::lower_bound(v.begin() + static_cast<std::ptrdiff_t>(i),
+                                                                     v.begin() + static_cast<std::ptrdiff_t>(end), from.x, byX) -
+                                                    v.begin());
+        std::size_t right = left;
+        while (left > i || right < end) {
+            const float dl = left > i ? from.x - v[left - 1].x : INFINITY;
+            const float dr = right < end ? v[right].x - from.x : INFINITY;
+            const bool takeLeft = dl <= dr;
+            const float dx = takeLeft ? dl : dr;
+            if (best && dx * dx > bestD) break;
+            consider(takeLeft ? v[--left] : v[right++]);
+        }
+    }
+    if (tied) return pickByFullQuery(shape, xf, from, tag, accept, mask, farthest);
+    return best;
 }
 
 std::size_t World2D::bodyCount() {

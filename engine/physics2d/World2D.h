@@ -18,6 +18,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -149,6 +151,18 @@ struct TriggerPair {
     bool sameAs(const TriggerPair& o) const { return ka == o.ka && kb == o.kb; }
 };
 
+// The picking queries' lists: per tag, the colliders in the world sorted by their object's x.
+struct PickEntry {
+    float x = 0;  // the object's world position x when the lists were built
+    Collider2DState* s = nullptr;
+};
+struct PickBucket {
+    std::string tag;
+    std::vector<PickEntry> sorted;  // by x
+    std::vector<PickEntry> loose;   // wide colliders and positions that are not finite: always looked at
+    float reachLeft = 0, reachRight = 0;  // how far a sorted entry's collider reaches left and right of its x
+};
+
 struct Settings2D {
     Vec2 gravity{0, -9.81f};
     bool queriesHitTriggers = true;
@@ -197,6 +211,12 @@ public:
     int cast(Vec2 origin, float radius, Vec2 direction, float distance, std::int32_t mask,
              std::vector<RaycastHit2D>* out, RaycastHit2D* best);
 
+    // The nearest (or farthest) object tagged `tag` with a collider that overlapShape lists for the
+    // axis-aligned box `shape` at `xf`, and that `accept` takes (see Physics2D::nearestInArea).
+    GameObject* pickInArea(const b2Shape& shape, const b2Transform& xf, const Vec3& from, std::string_view tag,
+                           const ObjectTest& accept, std::int32_t mask, bool farthest);
+    const Physics2D::PickStats& pickStats() const { return pickStats_; }
+
     std::size_t bodyCount();
     std::size_t colliderCount();
 
@@ -231,6 +251,10 @@ private:
     void dispatch();
     void deliver(const PhysicsEvent2D& e, bool toA);
     bool wanted(const Collider2DState& a, const Collider2DState& b, PhysicsEvent2D::Kind k) const;
+    void invalidatePicks() { picksValid_ = false; }
+    void buildPicks();
+    GameObject* pickByFullQuery(const b2Shape& shape, const b2Transform& xf, const Vec3& from, std::string_view tag,
+                                const ObjectTest& accept, std::int32_t mask, bool farthest);
 
     Settings2D settings_;
     std::unique_ptr<b2World> world_;
@@ -252,6 +276,13 @@ private:
     bool dispatchingNow_ = false;
     // Transform::changeCount() when syncAll last found the world in step with every transform.
     std::uint64_t syncedChanges_ = ~std::uint64_t{0};
+    // The picking lists hold while nothing was bound, rebuilt, unbound, moved or stepped in the
+    // world, no transform changed and no tag was set since they were built.
+    std::vector<PickBucket> pickBuckets_;
+    bool picksValid_ = false;
+    std::uint64_t pickChanges_ = 0, pickTags_ = 0;
+    std::vector<Collider2D*> pickScratch_;
+    Physics2D::PickStats pickStats_;
 };
 
 // The Box2D body type of a rigidbody type.

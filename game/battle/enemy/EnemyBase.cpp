@@ -103,21 +103,19 @@ Routine EnemyBase::playStartSFX() {
 
 bool EnemyBase::findTarget() {
     Vec3 p = transform().position();
-    auto isPlayer = [](const GameObject& go) { return go.compareTag("Player"); };
+    const Vec2 cornerA{p.x - detectDis, p.y + 0.1f}, cornerB{p.x, p.y - 0.1f};
     float minDis = detectDisMin;
     // Walking the candidates by ascending distance, the first "Player" farther than detectDisMin
     // (horizontally) is taken; enemyDis is left by the last one examined.
-    GameObject* found = unitscan::nearestInArea(Vec2{p.x - detectDis, p.y + 0.1f}, Vec2{p.x, p.y - 0.1f}, p,
-                                                [&](const GameObject& go) {
-                                                    return isPlayer(go) &&
-                                                           std::fabs(p.x - go.transform().position().x) > minDis;
-                                                });
+    GameObject* found = unitscan::nearestInArea(cornerA, cornerB, p, "Player", [&](const GameObject& go) {
+        return std::fabs(p.x - go.transform().position().x) > minDis;
+    });
     if (found) {
         enemyDis = p.x - found->transform().position().x;
         cEnemy = found;
         return true;
     }
-    if (GameObject* last = unitscan::farthestInLastArea(p, isPlayer)) enemyDis = p.x - last->transform().position().x;
+    if (GameObject* last = unitscan::farthestInArea(cornerA, cornerB, p, "Player")) enemyDis = p.x - last->transform().position().x;
     return false;
 }
 

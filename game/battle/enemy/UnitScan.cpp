@@ -13,33 +13,17 @@ namespace unitscan {
 
 using namespace eng;
 
-namespace {
-std::vector<Collider2D*>& colliderScratch() {
-    static std::vector<Collider2D*> v;
-    return v;
-}
-}  // namespace
-
-namespace detail {
-const std::vector<Collider2D*>& overlapping(Vec2 cornerA, Vec2 cornerB) {
-    auto& hits = colliderScratch();
-    Physics2D::overlapAreaAll(cornerA, cornerB, hits);
-    return hits;
+GameObject* nearestInArea(Vec2 cornerA, Vec2 cornerB, const Vec3& from, std::string_view tag, ObjectTest accept) {
+    return Physics2D::nearestInArea(cornerA, cornerB, from, tag, accept);
 }
 
-const std::vector<Collider2D*>& lastOverlapping() { return colliderScratch(); }
-
-float distanceSq(const Vec3& a, const Vec3& b) {
-    Vec3 d = a - b;
-    float r = d.x * d.x + d.y * d.y + d.z * d.z;
-    // A position that is not a number is farther than any other.
-    return std::isnan(r) ? INFINITY : r;
+GameObject* farthestInArea(Vec2 cornerA, Vec2 cornerB, const Vec3& from, std::string_view tag, ObjectTest accept) {
+    return Physics2D::farthestInArea(cornerA, cornerB, from, tag, accept);
 }
-}  // namespace detail
 
 const std::vector<GameObject*>& collidersInArea(Vec2 cornerA, Vec2 cornerB) {
     static std::vector<GameObject*> out;
-    auto& hits = colliderScratch();
+    static std::vector<Collider2D*> hits;
     Physics2D::overlapAreaAll(cornerA, cornerB, hits);
     out.clear();
     for (Collider2D* c : hits) out.push_back(&c->gameObject());

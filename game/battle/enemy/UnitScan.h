@@ -6,6 +6,7 @@
 
 #include "engine/core/Core.h"
 #include "engine/physics2d/Collider2D.h"
+#include "engine/physics2d/Physics2D.h"
 
 namespace eng {
 class Renderer;
@@ -13,18 +14,20 @@ class Renderer;
 
 namespace unitscan {
 
-// The nearest object (three-dimensional distance between positions from `from`) among those whose
-// collider overlaps the axis-aligned box with the two corners and that `accept` takes; null when
-// none does. This is what walking the results in ascending distance and stopping at the first
-// accepted one gives (equal distances in any order), in one pass and without sorting. `accept` is
+// The nearest object tagged `tag` (three-dimensional distance between positions from `from`)
+// among those whose collider overlaps the axis-aligned box with the two corners and that `accept`
+// takes; null when none does. This is what walking the area query's results in ascending distance
+// and stopping at the first accepted one gives, equal distances in the query's order
+// (Physics2D::nearestInArea: the physics world keeps each tag's colliders sorted along the lane,
+// so a crowded front costs the nearest few units, not every collider in the box). `accept` is
 // called for candidates in no particular order and must not run game code.
-template <class Accept>
-eng::GameObject* nearestInArea(eng::Vec2 cornerA, eng::Vec2 cornerB, const eng::Vec3& from, Accept&& accept);
+eng::GameObject* nearestInArea(eng::Vec2 cornerA, eng::Vec2 cornerB, const eng::Vec3& from, std::string_view tag,
+                               eng::ObjectTest accept = {});
 
-// The farthest object from `from` among the results of the latest query that `accept` takes; null
-// when none does.
-template <class Accept>
-eng::GameObject* farthestInLastArea(const eng::Vec3& from, Accept&& accept);
+// The farthest object tagged `tag` from `from` among those whose collider overlaps the box and
+// that `accept` takes; null when none does.
+eng::GameObject* farthestInArea(eng::Vec2 cornerA, eng::Vec2 cornerB, const eng::Vec3& from, std::string_view tag,
+                                eng::ObjectTest accept = {});
 
 // Every object whose collider overlaps the box, once per collider, in query order (no ordering).
 // The list is reused by the next query (main thread only), so read or copy it before querying again.
@@ -44,43 +47,5 @@ void playSfx(std::string_view name);
 
 // The sorting order of a unit at height y: base minus y x 100, truncated toward zero.
 int sortingOrderAt(int base, float y);
-
-namespace detail {
-const std::vector<eng::Collider2D*>& overlapping(eng::Vec2 cornerA, eng::Vec2 cornerB);
-// The results of the latest query (until the next one).
-const std::vector<eng::Collider2D*>& lastOverlapping();
-float distanceSq(const eng::Vec3& a, const eng::Vec3& b);
-}  // namespace detail
-
-template <class Accept>
-eng::GameObject* nearestInArea(eng::Vec2 cornerA, eng::Vec2 cornerB, const eng::Vec3& from, Accept&& accept) {
-    eng::GameObject* best = nullptr;
-    float bestDist = 0;
-    for (eng::Collider2D* c : detail::overlapping(cornerA, cornerB)) {
-        eng::GameObject* go = &c->gameObject();
-        if (go == best) continue;
-        float d = detail::distanceSq(go->transform().position(), from);
-        if (best && !(d < bestDist)) continue;
-        if (!accept(*go)) continue;
-        best = go;
-        bestDist = d;
-    }
-    return best;
-}
-
-template <class Accept>
-eng::GameObject* farthestInLastArea(const eng::Vec3& from, Accept&& accept) {
-    eng::GameObject* best = nullptr;
-    float bestDist = 0;
-    for (eng::Collider2D* c : detail::lastOverlapping()) {
-        eng::GameObject* go = &c->gameObject();
-        float d = detail::distanceSq(go->transform().position(), from);
-        if (best && !(d > bestDist)) continue;
-        if (!accept(*go)) continue;
-        best = go;
-        bestDist = d;
-    }
-    return best;
-}
 
 }  // namespace unitscan

@@ -127,8 +127,7 @@ Routine HeroBase::detect() {
         if (p.x > enemyStartPos.x) arrive();
 
         Vec2 ahead = speed >= 0 ? Vec2{p.x + detectDis, p.y + 0.1f} : Vec2{p.x - detectDis, p.y + 0.1f};
-        GameObject* found = unitscan::nearestInArea(ahead, Vec2{p.x, p.y - 0.1f}, p,
-                                                    [](const GameObject& go) { return go.compareTag("enemy"); });
+        GameObject* found = unitscan::nearestInArea(ahead, Vec2{p.x, p.y - 0.1f}, p, "enemy");
         bool hit = found != nullptr;
         if (hit) {
             cEnemy = found;
