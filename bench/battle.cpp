@@ -265,10 +265,13 @@ BENCHMARK(BM_BattleFrameDrawnAtItsBusiest)->Unit(benchmark::kMillisecond)->MinTi
 // that grows in proportion to the units rather than with their square), "x300_vs_150"; for the
 // 600 units, the share of target picks that fell back to a full area query (several candidates at
 // the same distance) and how often per frame the physics world sorted its pick lists.
+// "step_ms_<units>": the part of the frame spent in the engine's physics step (two or three a
+// frame; Box2D's step, the sync and write-back, the trigger pairs and callbacks), and
+// "x600_vs_300_no_step": the frame without it, 600 against 300 (the scans, the units' own work).
 void BM_BattleFrameScaling(benchmark::State& state) {
     constexpr int kFramesPerSize = 240;
     const std::size_t sizes[] = {50, 150, 300, 600};
-    double ms[4] = {};
+    double ms[4] = {}, stepMs[4] = {};
     for (auto _ : state) {
         for (int k = 0; k < 4; ++k) {
             const std::size_t enemies = sizes[k] / 2, heroes = sizes[k] - sizes[k] / 2;
@@ -277,13 +280,19 @@ void BM_BattleFrameScaling(benchmark::State& state) {
                 return;
             }
             double seconds = 0;
+            StepClock& clock = stepClock();
+            clock.seconds = 0;
+            clock.steps = 0;
+            clock.on = true;
             for (int f = 0; f < kFramesPerSize; ++f) {
                 topUp(enemies, heroes);
                 auto t0 = std::chrono::steady_clock::now();
                 Engine::runFrame(kFrame);
                 seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             }
+            clock.on = false;
             ms[k] += seconds / kFramesPerSize * 1000;
+            stepMs[k] += clock.seconds / kFramesPerSize * 1000;
             if (sizes[k] == 600) {
                 const Physics2D::PickStats st = Physics2D::pickStats();
                 state.counters["picks_by_full_query"] = st.picks ? static_cast<double>(st.fullQueries) / static_cast<double>(st.picks) : 0;
@@ -296,6 +305,9 @@ void BM_BattleFrameScaling(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     for (int k = 0; k < 4; ++k) state.counters["ms_" + std::to_string(sizes[k])] = ms[k] / n;
     state.counters["x600_vs_300"] = ms[2] > 0 ? ms[3] / ms[2] : 0;
+    for (int k = 0; k < 4; ++k) state.counters["step_ms_" + std::to_string(sizes[k])] = stepMs[k] / n;
+    const double rest300 = ms[2] - stepMs[2], rest600 = ms[3] - stepMs[3];
+    state.counters["x600_vs_300_no_step"] = rest300 > 0 ? rest600 / rest300 : 0;
     state.counters["x300_vs_150"] = ms[1] > 0 ? ms[2] / ms[1] : 0;
 }
 BENCHMARK(BM_BattleFrameScaling)->Unit(benchmark::kMillisecond)->Iterations(1);

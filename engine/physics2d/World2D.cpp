@@ -267,6 +267,8 @@ World2D& World2D::get() {
 }
 
 World2D::World2D() {
+    sensorTree_ = std::make_unique<b2DynamicTree>();
+    otherTree_ = std::make_unique<b2DynamicTree>();
     listener_ = std::make_unique<Listener>(*this);
     filter_ = std::make_unique<Filter>(*this);
     makeWorld();
@@ -299,6 +301,7 @@ void World2D::reset() {
     for (Body2DState* b : bodies_) {
         for (Collider2DState* c : b->colliders) {
             c->fixture = nullptr;
+            c->trigProxy = -1;  // the trees are made anew below
             c->body = nullptr;
             c->ownsBody = false;
             c->built = false;
@@ -317,6 +320,10 @@ void World2D::reset() {
     begun_.clear();
     pairs_.clear();
     pairsNext_.clear();
+    sensorTree_ = std::make_unique<b2DynamicTree>();
+    otherTree_ = std::make_unique<b2DynamicTree>();
+    candidates_.clear();
+    trigGone_.clear();
     massDirty_ = false;
     settings_ = Settings2D{};
     world_.reset();  // frees its bodies and contacts without calling the listener
@@ -448,6 +455,7 @@ Body2DState* World2D::nearestBody(Collider2D& c) {
 void World2D::destroyFixture(Collider2DState& s) {
     if (!s.fixture) return;
     invalidatePicks();
+    dropTriggerProxy(s);
     s.body->body->DestroyFixture(s.fixture);
     s.fixture = nullptr;
     s.body->massDirty = true;
@@ -878,34 +886,145 @@ void World2D::onEndContact(b2Contact* c) {
     events_.push_back(e);
 }
 
+void World2D::dropTriggerProxy(Collider2DState& s) {
+    if (s.trigProxy < 0) return;
+    triggerTree(s).DestroyProxy(s.trigProxy);
+    s.trigProxy = -1;
+    trigGone_.push_back(s.id);
+}
+
+namespace {
+template <class F>
+struct TreeQuery {
+    const b2DynamicTree& tree;
+    F& fn;
+    bool QueryCallback(int32 proxy) {
+        fn(static_cast<Collider2DState*>(tree.GetUserData(proxy)));
+        return true;
+    }
+};
+template <class F>
+void queryTree(const b2DynamicTree& tree, const b2AABB& box, F&& fn) {
+    TreeQuery<std::remove_reference_t<F>> q{tree, fn};
+    tree.Query(&q, box);
+}
+}  // namespace
+
+// The trigger pairs of this step: every sensor with every fixture of another body whose shape
+// overlaps it (layers allowed), whatever the body kinds. Kept from step to step: each fixture has a
+// fattened box in a tree of our own (Box2D's contacts only pair bodies of which one is dynamic, and
+// most of the battle's sensors and units are static or kinematic); a box that outgrows its fat box
+// looks for new candidates; a candidate goes when the fat boxes part or a fixture leaves; the
+// shapes of a candidate are tested again only when one of them moved. The touching candidates,
+// in key order, are this step's pairs, merged with the last step's into enter, stay and exit events.
 void World2D::trackTriggers() {
-    pairsNext_.clear();
+    const std::uint64_t round = ++trigRound_;
+    trigSearch_.clear();
     for (Body2DState* b : bodies_) {
-        if (!b->body->IsEnabled()) continue;
+        const bool enabled = b->body->IsEnabled();
+        const b2Transform& xf = b->body->GetTransform();
         for (Collider2DState* s : b->colliders) {
             b2Fixture* f = s->fixture;
-            if (!f || !f->IsSensor()) continue;
-            const b2Transform& xf = b->body->GetTransform();
-            queryAABB(*world_, f->GetAABB(0), [&](b2Fixture* other) {
-                if (other->GetBody() == f->GetBody()) return true;
-                Collider2DState* o = stateOf(other);
-                if (!layersCollide(s->layer, o->layer)) return true;
-                if (!shapesOverlap(*f->GetShape(), xf, *other->GetShape(), other->GetBody()->GetTransform())) return true;
-                TriggerPair p;
-                if (s->id < o->id) {
-                    p.ka = s->id, p.kb = o->id, p.a = s->owner, p.b = o->owner;
-                } else {
-                    p.ka = o->id, p.kb = s->id, p.a = o->owner, p.b = s->owner;
-                }
-                pairsNext_.push_back(p);
-                return true;
-            });
+            if (!f || !enabled) {
+                dropTriggerProxy(*s);
+                continue;
+            }
+            if (s->trigProxy >= 0 && s->trigSensor != f->IsSensor()) dropTriggerProxy(*s);
+            if (s->trigProxy < 0) {
+                b2AABB box;
+                f->GetShape()->ComputeAABB(&box, xf, 0);
+                s->trigSensor = f->IsSensor();
+                s->trigProxy = triggerTree(*s).CreateProxy(box, s);
+                s->trigBox = box;
+                s->trigXf = xf;
+                s->trigMovedAt = round;
+                trigSearch_.push_back(s);
+                continue;
+            }
+            if (xf.p.x == s->trigXf.p.x && xf.p.y == s->trigXf.p.y && xf.q.s == s->trigXf.q.s && xf.q.c == s->trigXf.q.c)
+                continue;
+            b2AABB box;
+            f->GetShape()->ComputeAABB(&box, xf, 0);
+            if (triggerTree(*s).MoveProxy(s->trigProxy, box, xf.p - s->trigXf.p)) trigSearch_.push_back(s);
+            s->trigBox = box;
+            s->trigXf = xf;
+            s->trigMovedAt = round;
         }
     }
-    std::sort(pairsNext_.begin(), pairsNext_.end());
-    pairsNext_.erase(std::unique(pairsNext_.begin(), pairsNext_.end(),
-                                 [](const TriggerPair& x, const TriggerPair& y) { return x.sameAs(y); }),
-                     pairsNext_.end());
+    // Candidates of fixtures that left (their states may be gone: only the ids are compared).
+    if (!trigGone_.empty()) {
+        std::sort(trigGone_.begin(), trigGone_.end());
+        auto gone = [&](std::uint64_t k) { return std::binary_search(trigGone_.begin(), trigGone_.end(), k); };
+        candidates_.erase(std::remove_if(candidates_.begin(), candidates_.end(),
+                                         [&](const TriggerCandidate& c) { return gone(c.ka) || gone(c.kb); }),
+                          candidates_.end());
+        trigGone_.clear();
+    }
+    // New candidates of the boxes that came or outgrew their fat box: sensors against both trees,
+    // the others against the sensors.
+    if (!trigSearch_.empty()) {
+        candidatesNew_.clear();
+        for (Collider2DState* s : trigSearch_) {
+            const b2AABB& fat = triggerTree(*s).GetFatAABB(s->trigProxy);
+            auto add = [&](Collider2DState* o) {
+                if (o == s || o->body == s->body) return;
+                TriggerCandidate c;
+                if (s->id < o->id) {
+                    c.ka = s->id, c.kb = o->id, c.a = s, c.b = o;
+                } else {
+                    c.ka = o->id, c.kb = s->id, c.a = o, c.b = s;
+                }
+                candidatesNew_.push_back(c);
+            };
+            queryTree(*sensorTree_, fat, add);
+            if (s->trigSensor) queryTree(*otherTree_, fat, add);
+        }
+        std::sort(candidatesNew_.begin(), candidatesNew_.end());
+        candidatesMerged_.clear();
+        std::size_t i = 0, j = 0;
+        while (i < candidates_.size() || j < candidatesNew_.size()) {
+            if (j == candidatesNew_.size() || (i < candidates_.size() && candidates_[i] < candidatesNew_[j])) {
+                candidatesMerged_.push_back(candidates_[i++]);
+            } else if (i == candidates_.size() || candidatesNew_[j] < candidates_[i]) {
+                candidatesMerged_.push_back(candidatesNew_[j]);
+                const TriggerCandidate& added = candidatesNew_[j];
+                while (j < candidatesNew_.size() && !(added < candidatesNew_[j])) ++j;  // and its copies
+            } else {
+                candidatesMerged_.push_back(candidates_[i++]);
+                const TriggerCandidate& kept = candidatesMerged_.back();
+                while (j < candidatesNew_.size() && !(kept < candidatesNew_[j])) ++j;
+            }
+        }
+        candidates_.swap(candidatesMerged_);
+    }
+    // The shapes: a pair counts when a sensor of it overlaps the other (tested from the sensor's
+    // side, its layer first in the matrix), as a query from each sensor would find it.
+    pairsNext_.clear();
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < candidates_.size(); ++k) {
+        TriggerCandidate c = candidates_[k];
+        Collider2DState& a = *c.a;
+        Collider2DState& b = *c.b;
+        if (!a.trigSensor && !b.trigSensor) continue;
+        if (!b2TestOverlap(triggerTree(a).GetFatAABB(a.trigProxy), triggerTree(b).GetFatAABB(b.trigProxy))) continue;
+        if (!b2TestOverlap(a.trigBox, b.trigBox)) {  // shapes that overlap have overlapping boxes
+            c.overlapAB = c.overlapBA = false;
+            c.tested = true;
+        } else if (!c.tested || a.trigMovedAt == round || b.trigMovedAt == round) {
+            const b2Transform& xa = a.fixture->GetBody()->GetTransform();
+            const b2Transform& xb = b.fixture->GetBody()->GetTransform();
+            c.overlapAB = a.trigSensor && shapesOverlap(*a.fixture->GetShape(), xa, *b.fixture->GetShape(), xb);
+            c.overlapBA = b.trigSensor && shapesOverlap(*b.fixture->GetShape(), xb, *a.fixture->GetShape(), xa);
+            c.tested = true;
+        }
+        candidates_[kept++] = c;
+        if ((c.overlapAB && layersCollide(a.layer, b.layer)) || (c.overlapBA && layersCollide(b.layer, a.layer))) {
+            TriggerPair p;
+            p.ka = c.ka, p.kb = c.kb, p.a = a.owner, p.b = b.owner;
+            pairsNext_.push_back(p);
+        }
+    }
+    candidates_.resize(kept);
 
     auto emit = [&](PhysicsEvent2D::Kind k, const TriggerPair& p) {
         PhysicsEvent2D e;

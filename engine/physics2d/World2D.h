@@ -118,6 +118,12 @@ struct Collider2DState {
     float friction = 0, bounciness = 0;
     bool built = false;
     int layer = 0;
+    // Trigger tracking: this fixture's box in one of the world's two trigger trees (sensors, the rest).
+    int trigProxy = -1;
+    bool trigSensor = false;
+    std::uint64_t trigMovedAt = 0;  // the tracking round in which it last moved, came or changed
+    b2Transform trigXf;             // its body's transform at the last tracking
+    b2AABB trigBox;                 // its box there (before fattening)
 };
 
 struct Body2DState {
@@ -142,6 +148,17 @@ struct PhysicsEvent2D {
     Vec2 normal;  // from a towards b
     ContactPoint2D points[Collision2D::kMaxContacts]{};
     int pointCount = 0;
+};
+
+// A sensor and another fixture whose boxes in the trigger trees overlap: the pairs whose shapes are
+// tested each step (again only when one of them moved). `a` has the lower id.
+struct TriggerCandidate {
+    std::uint64_t ka = 0, kb = 0;
+    Collider2DState* a = nullptr;
+    Collider2DState* b = nullptr;
+    bool tested = false;
+    bool overlapAB = false, overlapBA = false;  // the shape test from a's side (when a is a sensor), from b's
+    bool operator<(const TriggerCandidate& o) const { return ka != o.ka ? ka < o.ka : kb < o.kb; }
 };
 
 struct TriggerPair {
@@ -247,6 +264,8 @@ private:
     void applyDirtyMasses();
     void writeBack();
     void trackTriggers();
+    void dropTriggerProxy(Collider2DState& s);
+    b2DynamicTree& triggerTree(const Collider2DState& s) { return s.trigSensor ? *sensorTree_ : *otherTree_; }
     void collectStays();
     void dispatch();
     void deliver(const PhysicsEvent2D& e, bool toA);
@@ -272,6 +291,14 @@ private:
     std::vector<PhysicsEvent2D> events_, dispatching_;
     std::vector<b2Contact*> begun_;
     std::vector<TriggerPair> pairs_, pairsNext_;
+    // Trigger tracking's own broad phase: every fixture's box (Box2D's dynamic tree, fattened as
+    // Box2D fattens its own), the candidate pairs kept from step to step in key order, and the ids
+    // of fixtures that left since the last round.
+    std::unique_ptr<b2DynamicTree> sensorTree_, otherTree_;
+    std::vector<TriggerCandidate> candidates_, candidatesNew_, candidatesMerged_;
+    std::vector<std::uint64_t> trigGone_;
+    std::vector<Collider2DState*> trigSearch_;
+    std::uint64_t trigRound_ = 0;
     std::vector<Ref<Component>> receivers_;
     bool dispatchingNow_ = false;
     // Transform::changeCount() when syncAll last found the world in step with every transform.

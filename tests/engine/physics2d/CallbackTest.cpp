@@ -1,7 +1,10 @@
 // Contact and trigger callbacks: delivered after the step to both objects, triggers tracked whatever
 // the body kinds, destruction during a callback, exceptions, the collision matrix.
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <random>
+#include <set>
 #include <stdexcept>
 
 #include "engine/base/Log.h"
@@ -287,6 +290,70 @@ TEST_F(Callbacks, TheCollisionMatrixAppliesToTriggers) {
     unit.setLayer(10);
     steps(1);
     EXPECT_EQ(take(), (Lines{"zone:tenter:unit"}));
+}
+
+// The pairs are kept from step to step rather than found anew; whatever moves, pauses, shrinks,
+// switches trigger or leaves, the pairs that the events leave open must be exactly the boxes that
+// overlap now. Boxes sit on a 0.25 grid with half sizes 0.15 or 0.3, so two boxes never just touch
+// and overlapping is plain arithmetic.
+TEST_F(Callbacks, TriggerPairsFollowTheShapesThroughMovesPausesResizesAndRemovals) {
+    std::mt19937 rng(99);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto gridPos = [&] { return Vec2{0.25f * static_cast<float>(pick(17) - 8), 0.25f * static_cast<float>(pick(5) - 2)}; };
+    Physics2D::ignoreLayerCollision(8, 9);
+    struct Thing {
+        GameObject* go;
+        BoxCollider2D* c;
+        float half;
+    };
+    std::vector<Thing> things;
+    for (int i = 0; i < 24; ++i) {
+        const float half = pick(2) ? 0.15f : 0.3f;
+        std::optional<RigidbodyType2D> body;
+        if (pick(3) == 0) body = RigidbodyType2D::Kinematic;
+        GameObject& go = box("o" + std::to_string(i), gridPos(), {2 * half, 2 * half}, body, pick(3) == 0);
+        go.addComponent<Recorder>();
+        things.push_back({&go, go.getComponent<BoxCollider2D>(), half});
+    }
+    using Pair = std::pair<std::string, std::string>;
+    auto pairOf = [](std::string a, std::string b) { return a < b ? Pair{a, b} : Pair{b, a}; };
+    std::set<Pair> open;  // from the events
+    for (int step = 0; step < 150; ++step) {
+        for (int m = 0; m < 3; ++m) {
+            Thing& t = things[static_cast<std::size_t>(pick(static_cast<int>(things.size())))];
+            switch (pick(6)) {
+                case 0: t.c->setEnabled(!t.c->enabled()); break;
+                case 1: t.go->setLayer(pick(3) == 0 ? 0 : 8 + pick(2)); break;
+                case 2:
+                    t.half = t.half == 0.15f ? 0.3f : 0.15f;
+                    t.c->setSize({2 * t.half, 2 * t.half});
+                    break;
+                case 3: t.c->setIsTrigger(!t.c->isTrigger); break;
+                default: {
+                    Vec2 p = gridPos();
+                    t.go->transform().setPosition(Vec3{p.x, p.y, 0});
+                }
+            }
+        }
+        steps(1);  // most things stand still through most steps
+        for (const std::string& line : take()) {
+            const std::size_t a = line.find(':'), b = line.find(':', a + 1);
+            const std::string ev = line.substr(a + 1, b - a - 1);
+            if (ev == "tenter") open.insert(pairOf(line.substr(0, a), line.substr(b + 1)));
+            if (ev == "texit") open.erase(pairOf(line.substr(0, a), line.substr(b + 1)));
+        }
+        std::set<Pair> expected;
+        for (std::size_t i = 0; i < things.size(); ++i)
+            for (std::size_t j = i + 1; j < things.size(); ++j) {
+                const Thing &p = things[i], &q = things[j];
+                if (!p.c->enabled() || !q.c->enabled() || !(p.c->isTrigger || q.c->isTrigger)) continue;
+                if (Physics2D::getIgnoreLayerCollision(p.go->layer(), q.go->layer())) continue;
+                const Vec2 d = pos2(*p.go) - pos2(*q.go);
+                const float reach = p.half + q.half;
+                if (std::fabs(d.x) < reach && std::fabs(d.y) < reach) expected.insert(pairOf(p.go->name(), q.go->name()));
+            }
+        ASSERT_EQ(open, expected) << "after step " << step;
+    }
 }
 
 }  // namespace
