@@ -158,6 +158,17 @@ TEST_F(GameScene, LevelZeroSendsWavesOnTheTickUpToTheCap) {
     EXPECT_GE(GameData::getInstance().coin, 100 + 2 * 17);
     EXPECT_EQ(GameData::getInstance().people, 20);
     EXPECT_TRUE(eng::MobileAds::isInitialized());
+    // The scene's ads take their settings from "AdmobSetting" (the scene data names no unit id).
+    eng::LoggingAdsPlatform* ads = eng::MobileAds::logging();
+    ASSERT_NE(ads, nullptr);
+    EXPECT_EQ(eng::MobileAds::requestConfiguration().maxAdContentRating, "PG");
+    auto called = [&](const char* what, const std::string& detailStart) {
+        for (const auto& c : ads->calls())
+            if (c.what == what && c.detail.rfind(detailStart, 0) == 0) return true;
+        return false;
+    };
+    EXPECT_TRUE(called("loadInterstitial", "unit=basekeep-interstitial keywords=[game,tower defense]"));
+    EXPECT_TRUE(called("showBanner", "unit=basekeep-banner "));
 }
 
 TEST_F(GameScene, TheBaseFallsAndTheLevelIsLost) {
