@@ -41,15 +41,24 @@ void UiPainter::quad(const Texture* texture, const std::array<Vec2, 4>& c, float
         }
         if (SDL_Texture* tex = TextureAccess::sdl(*texture)) {
             float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
-            SDL_Rect src{static_cast<int>(std::lround(std::min(u0, u1) * tw)), static_cast<int>(std::lround(std::min(v0, v1) * th)),
-                         static_cast<int>(std::lround(std::fabs(u1 - u0) * tw)), static_cast<int>(std::lround(std::fabs(v1 - v0) * th))};
-            if (src.w <= 0 || src.h <= 0) return;
-            SDL_FRect dst{c[0].x, height_ - c[1].y, c[3].x - c[0].x, c[1].y - c[0].y};
-            SDL_SetTextureColorMod(tex, byte(colour.r), byte(colour.g), byte(colour.b));
-            SDL_SetTextureAlphaMod(tex, byte(colour.a));
+            gfx::Quad q;
+            q.srcX = static_cast<int>(std::lround(std::min(u0, u1) * tw));
+            q.srcY = static_cast<int>(std::lround(std::min(v0, v1) * th));
+            q.srcW = static_cast<int>(std::lround(std::fabs(u1 - u0) * tw));
+            q.srcH = static_cast<int>(std::lround(std::fabs(v1 - v0) * th));
+            if (q.srcW <= 0 || q.srcH <= 0) return;
+            q.x = c[0].x;
+            q.y = height_ - c[1].y;
+            q.w = c[3].x - c[0].x;
+            q.h = c[1].y - c[0].y;
+            q.flipX = u1 < u0;
+            q.flipY = v1 < v0;
+            q.tint = {byte(colour.r), byte(colour.g), byte(colour.b), byte(colour.a)};
             SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-            int flip = (u1 < u0 ? SDL_FLIP_HORIZONTAL : 0) | (v1 < v0 ? SDL_FLIP_VERTICAL : 0);
-            SDL_RenderCopyExF(sdlRenderer(*graphics_), tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+            // Through the device's copy, which on the software renderer blits from copies already
+            // scaled (and mirrored) to the drawn size: scaling while blending costs several times
+            // a plain blended copy.
+            graphics_->draw(*texture, q);
             ++drawCalls_;
             return;
         }
