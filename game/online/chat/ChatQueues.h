@@ -4,8 +4,9 @@
 // that runs while the component goes away still appends to live queues; the component disposes
 // its client before it lets go of them.
 //
-// Each queue keeps at most kMaxPerQueue items; a further one drops the oldest of its queue, and
-// the drops are counted (the caller logs them).
+// Each queue keeps at most `maxPerQueue` items (kMaxPerQueue unless a benchmark raises it before
+// the client connects); a further one drops the oldest of its queue, and the drops are counted (the
+// caller logs them).
 #include <atomic>
 #include <cstddef>
 #include <deque>
@@ -17,6 +18,7 @@
 struct ChatQueues {
     static constexpr std::size_t kMaxPerQueue = 256;
 
+    std::size_t maxPerQueue = kMaxPerQueue;
     std::mutex queueLock;
     std::deque<ChatData> queueChatData;
     std::deque<helpRequestData> queueHelpRequest;
@@ -32,7 +34,7 @@ struct ChatQueues {
     std::size_t push(std::deque<T>& queue, T item) {
         std::lock_guard lock(queueLock);
         queue.push_back(std::move(item));
-        if (queue.size() <= kMaxPerQueue) return 0;
+        if (queue.size() <= maxPerQueue) return 0;
         queue.pop_front();
         return ++dropped;
     }
