@@ -15,6 +15,7 @@
 #include <chrono>
 #include <thread>
 
+#include "bench/HeadlessDevice.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
 #include "engine/base/Paths.h"
@@ -115,19 +116,11 @@ void ChatLines_ChatClient(benchmark::State& state) {
 }
 
 void ChatPanelFrame(benchmark::State& state) {
-    eng::Log::setEcho(false);
-    eng::Paths::setAssetsRoot(BASEKEEP_SOURCE_ASSETS);
-    eng::Engine::reset();
+    auto graphics = bench::headlessDevice();
     eng::RenderSystem::registerTypes();
     eng::RenderSystem::install();
-    eng::registerUiTypes();
     eng::UiSystem::install();
     registerGameTypes();
-    eng::GraphicsOptions o;
-    o.headless = true;
-    o.width = 1280;
-    o.height = 720;
-    auto graphics = eng::Graphics::create(o);
     eng::GameObject& cam = eng::GameObject::create("Main Camera");
     cam.setTag("MainCamera");
     cam.addComponent<eng::Camera>();
@@ -180,14 +173,7 @@ BENCHMARK(ChatPanelFrame)->ArgName("items")->Arg(200)->Arg(20)->Arg(5)->Arg(0)->
 
 // A 1280 x 720 software frame with nothing on it: clear and present.
 void EmptyFrame(benchmark::State& state) {
-    eng::Engine::reset();
-    eng::RenderSystem::registerTypes();
-    eng::RenderSystem::install();
-    eng::GraphicsOptions o;
-    o.headless = true;
-    o.width = 1280;
-    o.height = 720;
-    auto graphics = eng::Graphics::create(o);
+    auto graphics = bench::headlessDevice();
     for (auto _ : state) {
         graphics->clear({0, 0, 0, 255});
         graphics->present();
