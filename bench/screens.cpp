@@ -10,6 +10,8 @@
 //   drawing of the battle canvas, the changed counters rasterised again).
 #include <benchmark/benchmark.h>
 
+#include "bench/GameSetUp.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -44,26 +46,11 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path dataDir() {
-    static fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("basekeep-bench-screens-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
+    static const fs::path dir = bench::processDataDir("screens");
     return dir;
 }
 
-void prepare() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    eng::Log::setEcho(false);
-    eng::Paths::setAssetsRoot(BASEKEEP_SOURCE_ASSETS);
-    eng::registerPhysics2DTypes();
-    eng::registerPhysics3DComponents();
-    eng::registerFxTypes();
-    registerSharedTypes();
-    registerGameTypes();
-}
+void prepare() { bench::prepareGame(); }
 
 // A fresh process's game state: no GameManager yet, nothing read from the settings.
 void forgetGameState() {

@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/GameSetUp.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,26 +50,11 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path dataDir() {
-    static fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("basekeep-bench-shell-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
+    static const fs::path dir = bench::processDataDir("shell");
     return dir;
 }
 
-void prepare() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    eng::Log::setEcho(false);
-    eng::Paths::setAssetsRoot(BASEKEEP_SOURCE_ASSETS);
-    eng::registerPhysics2DTypes();
-    eng::registerPhysics3DComponents();
-    eng::registerFxTypes();
-    registerSharedTypes();
-    registerGameTypes();
-}
+void prepare() { bench::prepareGame(); }
 
 // 300 characters (whole characters: a letter with its marks counts once).
 std::string longLine() {
