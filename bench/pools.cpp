@@ -13,7 +13,7 @@
 // through the pool manager that prefab builds; and a harder made-up splash with two children (an
 // effect with a sprite and two sprite children), where activation has three objects to switch.
 // A third benchmark times the engine's activation and deactivation of the made-up splash alone,
-// the floor under its spawn and return.
+// the floor under its spawn and return; a fourth the battle's blood1 spawn and return alone.
 #include "bench/AllocationCount.h"  // first: see there
 
 #include <benchmark/benchmark.h>
@@ -160,6 +160,33 @@ void BM_ActivateAndDeactivateOnly(benchmark::State& state) {
     Engine::reset();
 }
 BENCHMARK(BM_ActivateAndDeactivateOnly)->Unit(benchmark::kMicrosecond);
+
+// The pooled half alone, the battle's blood1 with nothing interleaved: what a spawn and return
+// costs while the pool's copies stay in the cache (in the side-by-side loop the copies' half
+// runs between, and the pool's effects come back colder).
+void BM_BattleBloodSpawnAlone(benchmark::State& state) {
+    EffectLifeTime* tpl = nullptr;
+    PoolManager* manager = placeUnitPools(tpl);
+    if (!manager) {
+        state.SkipWithError("no blood1 pool");
+        return;
+    }
+    EffectLifeTime* pooled[kBatch];
+    float x = 0;
+    for (auto _ : state) {
+        for (EffectLifeTime*& e : pooled) {
+            x += 1;
+            e = manager->Spawn(kTag, {x, 0, 0}, Quat::identity());
+        }
+        for (EffectLifeTime* e : pooled) e->ReturnPool();
+        Engine::runFrame(0);
+    }
+    state.counters["s_per_effect"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBatch,
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    Engine::reset();
+}
+BENCHMARK(BM_BattleBloodSpawnAlone)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

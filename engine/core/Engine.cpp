@@ -30,6 +30,7 @@ constexpr int kMaxFixedStepsPerFrame = 10000;
 void runHooks(FrameStage stage) {
     World& w = world();
     auto& list = w.hooks[static_cast<int>(stage)];
+    if (list.empty()) return;  // most stages have no hook in most runs
     // By id: a hook may add or remove hooks. The id list reuses the spare one's capacity (a nested
     // pass, from a hook that runs frames, just makes its own).
     std::vector<HookId> ids = std::move(w.spareHookIds);

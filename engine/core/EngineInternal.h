@@ -104,6 +104,8 @@ inline World& world() {
 }
 
 // Operations shared by the core's files (and engine/data's loader).
+class SpillSpace;  // GameObject.cpp: room for long component lists during an activation change
+
 struct EngineAccess {
     // Private state, for the core's own helpers.
     static std::int32_t* listPos(Component& c) { return c.listPos_; }
@@ -129,7 +131,8 @@ struct EngineAccess {
     // Flips activeInHierarchy below a changing object, parents first, and lists the flipped objects.
     static void markSubtree(GameObject& o, bool want, std::vector<Ref<GameObject>>& changed);
     // Runs one object's awake/onEnable (want) or onDisable and routine stops, its flag already set.
-    static void switchObject(GameObject& o, bool want, std::vector<Component*>& spill);
+    // `spill` holds copies of component lists too long for the stack (leased only when needed).
+    static void switchObject(GameObject& o, bool want, SpillSpace& spill);
     static void enableComponent(Component& c);
     static void disableComponent(Component& c);
     static void addToLists(Component& c);

@@ -2,6 +2,7 @@
 #include "engine/core/GameObject.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/base/Log.h"
 #include "engine/core/EngineInternal.h"
@@ -180,17 +181,43 @@ private:
     static inline std::size_t depth_ = 0;
 };
 
+}  // namespace
+
+// A component list too long for the stack is copied into a leased scratch set; most objects have
+// a few components, so most activation changes lease nothing.
+class SpillSpace {
+public:
+    SpillSpace() = default;
+    explicit SpillSpace(ActivationScratch& scratch) : scratch_(&scratch) {}
+    SpillSpace(const SpillSpace&) = delete;
+    SpillSpace& operator=(const SpillSpace&) = delete;
+    std::vector<Component*>& get() {
+        if (!scratch_) {
+            lease_.emplace();
+            scratch_ = &**lease_;
+        }
+        return scratch_->components;
+    }
+
+private:
+    ActivationScratch* scratch_ = nullptr;
+    std::optional<ScratchLease> lease_;
+};
+
+namespace {
+
 // An object's components as they were before its callbacks ran (the callbacks may add or remove
 // components). Short lists, the usual case, are copied onto the stack; longer ones into `spill`.
 class ComponentSnapshot {
 public:
-    ComponentSnapshot(const std::vector<Component*>& from, std::vector<Component*>& spill) : size_(from.size()) {
+    ComponentSnapshot(const std::vector<Component*>& from, SpillSpace& spill) : size_(from.size()) {
         if (size_ <= kInline) {
-            std::copy(from.begin(), from.end(), inline_);
+            for (std::size_t i = 0; i < size_; ++i) inline_[i] = from[i];
             data_ = inline_;
         } else {
-            spill.assign(from.begin(), from.end());
-            data_ = spill.data();
+            std::vector<Component*>& room = spill.get();
+            room.assign(from.begin(), from.end());
+            data_ = room.data();
         }
     }
     ComponentSnapshot(const ComponentSnapshot&) = delete;
@@ -214,7 +241,7 @@ void EngineAccess::markSubtree(GameObject& o, bool want, std::vector<Ref<GameObj
     for (Transform* t : o.transform_.children_) markSubtree(t->gameObject(), want, changed);
 }
 
-void EngineAccess::switchObject(GameObject& o, bool want, std::vector<Component*>& spill) {
+void EngineAccess::switchObject(GameObject& o, bool want, SpillSpace& spill) {
     if (want) {
         for (Component* c : ComponentSnapshot(o.components_, spill)) {
             if (!o.activeInHierarchy_) break;
@@ -240,19 +267,21 @@ void EngineAccess::switchObject(GameObject& o, bool want, std::vector<Component*
 void EngineAccess::refreshHierarchy(GameObject& g) {
     bool want = g.activeSelf_ && parentActive(g);
     if (want == g.activeInHierarchy_) return;
-    ScratchLease lease;
     g.activeInHierarchy_ = want;
-    if (g.transform_.children_.empty()) {  // a single object: nothing else to mark first
-        if (!g.destroying_) switchObject(g, want, (*lease).components);
+    if (g.transform_.children_.empty()) {  // a single object (a pooled effect, usually): no list to keep
+        SpillSpace spill;
+        if (!g.destroying_) switchObject(g, want, spill);
         return;
     }
     // Mark the whole changed subtree first, so callbacks see a consistent hierarchy.
+    ScratchLease lease;
+    SpillSpace spill(*lease);
     auto& changed = (*lease).changed;
     changed.emplace_back(&g);
     for (Transform* t : g.transform_.children_) markSubtree(t->gameObject(), want, changed);
     for (const auto& r : changed) {
         GameObject* o = r.get();
-        if (o && !o->destroying_) switchObject(*o, want, (*lease).components);
+        if (o && !o->destroying_) switchObject(*o, want, spill);
     }
 }
 
@@ -448,8 +477,7 @@ void EngineAccess::destroyNow(GameObject& g) {
     std::vector<GameObject*> subtree;
     collectSubtree(g, subtree);
     for (GameObject* o : subtree) o->destroying_ = true;
-    ScratchLease lease;
-    auto& spill = (*lease).components;
+    SpillSpace spill;
 
     // onDisable for every component still enabled, parents first; routines stop. (Normally that is
     // the part that was active; an object destroyed from an onDisable while its subtree is being

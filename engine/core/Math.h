@@ -154,7 +154,9 @@ struct Quat {
         return n > 1e-20f ? Quat{-x / n, -y / n, -z / n, w / n} : Quat{};
     }
     Quat normalized() const {
-        float n = std::sqrt(x * x + y * y + z * z + w * w);
+        const float n2 = x * x + y * y + z * z + w * w;
+        if (n2 == 1.0f) return *this;  // the same bits the division by sqrt(1) gives, without it
+        float n = std::sqrt(n2);
         return n > 1e-20f ? Quat{x / n, y / n, z / n, w / n} : Quat{};
     }
     static constexpr float dot(const Quat& a, const Quat& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }

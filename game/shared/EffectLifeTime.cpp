@@ -44,5 +44,6 @@ void EffectLifeTime::ReturnPool() {
     onReturn.invoke();
     if (!self) return;  // a call of onReturn destroyed the effect at once
     if (DebugMode) eng::Log::info(" EffectLifeTime ReturnPool: " + gameObject().name());
-    if (gameObject().activeSelf() && m_pool) m_pool->Release(*this);
+    if (!gameObject().activeSelf()) return;
+    if (PoolEntity* pool = m_pool.get()) pool->Release(*this);
 }

@@ -32,8 +32,13 @@ void PoolEntity::Init() {
     manager->poolDictionary.emplace(tag, record);
 }
 
-EffectLifeTime* PoolEntity::Get() {
+EffectLifeTime* PoolEntity::Get(Placement placement) {
     if (!pool) return nullptr;
+    struct Restore {
+        Placement& slot;
+        ~Restore() { slot = Placement::AtPool; }
+    } restore{placement_};
+    placement_ = placement;
     for (;;) {
         const bool fromIdle = pool->countInactive() > 0;
         eng::Ref<EffectLifeTime> got = pool->get();
@@ -83,7 +88,7 @@ void PoolEntity::OnGetBullet(eng::Ref<EffectLifeTime>& bullet) {
     EffectLifeTime* b = bullet.get();
     if (quiet_ || !b) return;
     b->gameObject().setActive(true);
-    b->transform().setPosition(transform().position());
+    if (placement_ == Placement::AtPool) b->transform().setPosition(transform().position());
 }
 
 void PoolEntity::OnReleaseBullet(eng::Ref<EffectLifeTime>& bullet) {

@@ -42,8 +42,11 @@ public:
     // std::logic_error when the manager already has the tag.
     void Init();
 
+    // Where the get callback leaves a copy it switches on: at this object's position, or where it
+    // was, for a caller that places it at once (PoolManager::Spawn).
+    enum class Placement { AtPool, ByCaller };
     // A live effect from the pool (activated by the get callback), or null when no copy can be made.
-    EffectLifeTime* Get();
+    EffectLifeTime* Get(Placement placement = Placement::AtPool);
     // Back into the pool (the release callback deactivates it); false when refused as a double
     // release or when there is no pool.
     bool Release(EffectLifeTime& effect);
@@ -62,4 +65,5 @@ public:
 private:
     void dropDestroyedIdle();
     bool quiet_ = false;  // callbacks off while idle copies are sorted
+    Placement placement_ = Placement::AtPool;  // for the get callback, during Get
 };

@@ -60,31 +60,36 @@ void PoolManager::Initialize() {
     }
 }
 
+namespace {
+
+// distance(a, b) < limit, taking the square root only near the limit: most spawns are far from
+// the tag's last one.
+bool closerThan(const eng::Vec3& a, const eng::Vec3& b, float limit) {
+    if (!(limit > 0)) return false;  // a distance is never below 0
+    const eng::Vec3 d = a - b;
+    const float squared = d.x * d.x + d.y * d.y + d.z * d.z;
+    if (squared > limit * limit * 1.001f) return false;  // clear of the rounding near the limit
+    return eng::Vec3::distance(a, b) < limit;
+}
+
+}  // namespace
+
 EffectLifeTime* PoolManager::Spawn(const std::string& tagPool, const eng::Vec3& position, const eng::Quat& rotation) {
     auto it = poolDictionary.find(tagPool);
-    if (it == poolDictionary.end() || !it->second.pool) {
+    PoolEntity* entity = it != poolDictionary.end() ? it->second.pool.get() : nullptr;
+    if (!entity) {
         eng::Log::warning("Pool with tag " + tagPool + " doesn't exist.");
         return nullptr;
     }
-    const PoolCompoment& record = it->second;
-    auto lastPosition = _dictionarylastPosition.find(tagPool);
-    auto lastTime = _dictionarylastTime.find(tagPool);
-    const eng::Vec3 fromPosition = lastPosition != _dictionarylastPosition.end() ? lastPosition->second : eng::Vec3{};
-    const float fromTime = lastTime != _dictionarylastTime.end() ? lastTime->second : 0.0f;
+    PoolCompoment& record = it->second;
     const float now = eng::Time::time();
-    if (eng::Vec3::distance(position, fromPosition) < record.minDistanceToSpawn &&
-        now - fromTime < record.minTimeNextSpawn)
+    if (now - record.lastTime < record.minTimeNextSpawn && closerThan(position, record.lastPosition, record.minDistanceToSpawn))
         return nullptr;
-    if (lastPosition != _dictionarylastPosition.end())
-        lastPosition->second = position;
-    else
-        _dictionarylastPosition.emplace(tagPool, position);
-    if (lastTime != _dictionarylastTime.end())
-        lastTime->second = now;
-    else
-        _dictionarylastTime.emplace(tagPool, now);
+    record.lastPosition = position;
+    record.lastTime = now;
 
-    EffectLifeTime* effect = record.pool->Get();
+    // Placed here rather than first at the pool's own spot: the get callback then only switches it on.
+    EffectLifeTime* effect = entity->Get(PoolEntity::Placement::ByCaller);
     if (!effect) return nullptr;
     effect->transform().setPositionAndRotation(position, rotation);
     effect->gameObject().setActive(true);

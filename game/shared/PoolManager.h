@@ -38,13 +38,15 @@ public:
         eng::Ref<PoolEntity> pool;  // the entity that holds the tag's pool
         float minTimeNextSpawn = 0;
         float minDistanceToSpawn = 0;
+        // The tag's last accepted spawn (the origin and time 0 before the first), kept beside the
+        // pool so a spawn looks its tag up once.
+        eng::Vec3 lastPosition{};
+        float lastTime = 0;
     };
 
     eng::Ref<PoolEntity> poolEntity;
     std::vector<Pool> pools;
     eng::SmallStringMap<PoolCompoment> poolDictionary;
-    eng::SmallStringMap<eng::Vec3> _dictionarylastPosition;
-    eng::SmallStringMap<float> _dictionarylastTime;
 
     static inline eng::Ref<PoolManager> Instance;
 

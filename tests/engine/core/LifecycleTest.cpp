@@ -152,6 +152,38 @@ TEST_F(CoreTest, ActivationChangedFromOnEnableAndOnDisableKeepsOrderAndHierarchy
                               "C2.onEnable"}));
 }
 
+TEST_F(CoreTest, LongComponentListsSwitchInOrderWhenOneObjectSwitchesAnotherFromItsCallbacks) {
+    // Two childless objects with more components than a switch copies onto the stack; A's first
+    // component switches B from its callbacks, so B's list is copied while A's is still in use.
+    GameObject& a = inactiveObject("A");
+    auto* hook = a.addComponent<Hook>();
+    for (int i = 0; i < 9; ++i) a.addComponent<Probe>();
+    GameObject& b = inactiveObject("B");
+    for (int i = 0; i < 10; ++i) b.addComponent<Probe>();
+    take();
+    auto repeated = [](Events& out, const std::string& name, int n, bool enabling) {
+        for (int i = 0; i < n; ++i) {
+            if (enabling) out.push_back(name + ".awake");
+            out.push_back(name + (enabling ? ".onEnable" : ".onDisable"));
+        }
+    };
+
+    hook->whenEnabled = [&] { b.setActive(true); };
+    a.setActive(true);
+    Events on{"A.hook.onEnable"};
+    repeated(on, "B", 10, true);
+    repeated(on, "A", 9, true);
+    EXPECT_EQ(take(), on);
+
+    hook->whenDisabled = [&] { b.setActive(false); };
+    a.setActive(false);
+    Events off{"A.hook.onDisable"};
+    repeated(off, "B", 10, false);
+    repeated(off, "A", 9, false);
+    EXPECT_EQ(take(), off);
+    EXPECT_FALSE(b.activeInHierarchy());
+}
+
 TEST_F(CoreTest, ObjectsAndComponentsDestroyedDuringActivationAreSkipped) {
     GameObject& p = inactiveObject("P");
     auto* hook = p.addComponent<Hook>();

@@ -62,13 +62,13 @@ TEST_F(PoolTest, FirstSpawnIsMeasuredAgainstOriginAndTimeZeroAndRefusalsRecordNo
     makePools(10, [](EffectLifeTime& e) { e.typeDestroy = EffectLifeTime::TypeDestroy::Manual; });
     EXPECT_EQ(spawn({0.1f, 0, 0}), nullptr) << "near the origin at time 0";
     EXPECT_NE(spawn({0.3f, 0, 0}), nullptr) << "far enough from the origin";
-    EXPECT_TRUE(manager->_dictionarylastTime.count("Spark"));
+    EXPECT_EQ(manager->poolDictionary.at("Spark").lastPosition, (Vec3{0.3f, 0, 0}));
 
     advance(1);
     ASSERT_NE(spawn({5, 0, 0}), nullptr);      // A at t = 1
     Engine::runFrame(0.125f);
     EXPECT_EQ(spawn({5.1f, 0, 0}), nullptr);   // B at t = 1.125: refused
-    EXPECT_EQ(manager->_dictionarylastPosition.at("Spark"), (Vec3{5, 0, 0}));
+    EXPECT_EQ(manager->poolDictionary.at("Spark").lastPosition, (Vec3{5, 0, 0}));
     Engine::runFrame(0.125f);
     // C at t = 1.25, 0.1 from B: had B been recorded it would be refused; against A it passes.
     EXPECT_NE(spawn({5.2f, 0, 0}), nullptr);
@@ -91,7 +91,7 @@ TEST_F(PoolTest, SpawnPlacesAnActiveCopyAndAnUnknownTagWarns) {
 
     EXPECT_EQ(manager->Spawn("Nope", {9, 9, 0}, Quat::identity()), nullptr);
     EXPECT_EQ(Log::count("Pool with tag Nope doesn't exist."), 1u);
-    EXPECT_FALSE(manager->_dictionarylastTime.count("Nope"));
+    EXPECT_FALSE(manager->poolDictionary.count("Nope")) << "an unknown tag records nothing";
 }
 
 TEST_F(PoolTest, PoolKeepsAtMostSizeIdleCopiesAndReusesTheNewestFirst) {
