@@ -5,6 +5,12 @@
 // - BM_ProcessToTitleFirstFrame: the same as a new `basekeep --headless --frames 1` process, from
 //   exec to exit (so it also counts loading the program and shutting down); skipped when the
 //   program is not built next to the benchmark.
+// - BM_GameSceneLoadVsRawParse: `loadSceneNow("Game")` (read, build, references, every awake and
+//   onEnable) against reading and parsing the same files with nlohmann::json alone (the scene file
+//   and each prefab file it places, directly or nested, once each, read straight from disk), side
+//   by side in one loop.
+//   The old scene is replaced by an empty one before each load, untimed, so its teardown is left
+//   out. Counter `vs_parse` = load / raw parse (goal <= 1.5).
 // - BM_BusyLevelFrame / BM_HudDraw: a level in play at time scale 3 with heroes and enemies on the
 //   lane and the counters changing every frame: a whole frame, and the HUD's part of it (layout and
 //   drawing of the battle canvas, the changed counters rasterised again).
@@ -19,12 +25,20 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/app/Application.h"
 #include "engine/base/Log.h"
 #include "engine/base/Paths.h"
 #include "engine/core/Core.h"
+#include "engine/data/SceneManager.h"
 #include "engine/fx/FxTypes.h"
 #include "engine/physics2d/Physics2D.h"
 #include "engine/physics3d/Collider3D.h"
@@ -117,6 +131,88 @@ void BM_ProcessToTitleFirstFrame(benchmark::State& state) {
     posix_spawn_file_actions_destroy(&quiet);
 }
 BENCHMARK(BM_ProcessToTitleFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The scene file and every prefab file it places (nested ones too), each once: what a load reads.
+std::vector<std::string> filesOfScene(const std::string& sceneFile) {
+    std::vector<std::string> files{sceneFile};
+    std::set<std::string> seen{sceneFile};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        auto text = eng::Resources::readText(files[i]);
+        if (!text) return {};
+        std::vector<const nlohmann::json*> stack;
+        nlohmann::json doc = nlohmann::json::parse(*text);
+        stack.push_back(&doc);
+        while (!stack.empty()) {
+            const nlohmann::json* v = stack.back();
+            stack.pop_back();
+            if (v->is_object()) {
+                if (auto p = v->find("prefab"); p != v->end() && p->is_string() && seen.insert(p->get<std::string>()).second)
+                    files.push_back(p->get<std::string>());
+                for (const auto& item : v->items()) stack.push_back(&item.value());
+            } else if (v->is_array()) {
+                for (const auto& item : *v) stack.push_back(&item);
+            }
+        }
+    }
+    return files;
+}
+
+void BM_GameSceneLoadVsRawParse(benchmark::State& state) {
+    prepare();
+    forgetGameState();
+    eng::Application app(headless());  // the systems the scene's components use, as in a run
+    if (!app.start()) {
+        state.SkipWithError("the application did not start");
+        return;
+    }
+    const std::vector<std::string> files = filesOfScene("scenes/Game.json");
+    if (files.empty()) {
+        state.SkipWithError("scenes/Game.json or a prefab it places is missing");
+        return;
+    }
+    // The raw side reads the files straight from disk (paths found once, before the loop), so it
+    // pays neither the asset path checks nor the bundle mounts that the load's reads go through.
+    std::vector<fs::path> paths;
+    for (const std::string& f : files)
+        if (auto p = eng::Resources::resolve(f)) paths.push_back(*p);
+    if (paths.size() != files.size()) {
+        state.SkipWithError("a scene file is not on disk");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration loadTime{}, parseTime{};
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        eng::SceneManager::loadSceneFromJson(R"({"objects": []})", "Empty");  // untimed: the old scene goes
+        const auto t0 = Clock::now();
+        if (!eng::SceneManager::loadSceneNow("Game")) {
+            state.SkipWithError("the Game scene did not load");
+            break;
+        }
+        const auto t1 = Clock::now();
+        bytes = 0;
+        for (const fs::path& f : paths) {
+            std::ifstream in(f, std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            bytes += text.size();
+            benchmark::DoNotOptimize(nlohmann::json::parse(text));
+        }
+        const auto t2 = Clock::now();
+        loadTime += t1 - t0;
+        parseTime += t2 - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double loadMs = std::chrono::duration<double, std::milli>(loadTime).count() / n;
+    const double parseMs = std::chrono::duration<double, std::milli>(parseTime).count() / n;
+    state.counters["load_ms"] = loadMs;
+    state.counters["parse_ms"] = parseMs;
+    state.counters["vs_parse"] = parseMs > 0 ? loadMs / parseMs : 0;
+    state.counters["files"] = static_cast<double>(files.size());
+    state.counters["kib"] = static_cast<double>(bytes) / 1024.0;
+    state.counters["objects"] = static_cast<double>(eng::Engine::objectCount());
+    app.finish();
+}
+BENCHMARK(BM_GameSceneLoadVsRawParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // A level in play: code 3 starts the newest level at once; heroes hired, the clock at speed 3, and
 // a minute of battle so that enemies are on the lane.

@@ -1,5 +1,11 @@
 #include "engine/base/Paths.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -21,6 +27,8 @@ namespace {
 struct PathState {
     std::mutex mutex;
     fs::path assets;
+    fs::path canonicalAssetsOf;  // the root whose real path is kept in canonicalAssets
+    fs::path canonicalAssets;
     fs::path data;
     fs::path exe;
 };
@@ -153,6 +161,28 @@ std::optional<std::string> Resources::normalise(std::string_view relative) {
     return out;
 }
 
+namespace {
+
+// The assets root's real path, worked out once per root rather than on every lookup (a scene
+// load reads dozens of files). Only a success is kept, so a root that cannot be resolved is
+// tried again next time; a root re-pointed elsewhere under the same name fails closed (its files
+// no longer lie under the kept real path).
+fs::path canonicalAssetsRoot(const fs::path& root, std::error_code& ec) {
+    PathState& s = paths();
+    {
+        std::lock_guard lock(s.mutex);
+        if (!s.canonicalAssets.empty() && s.canonicalAssetsOf == root) return s.canonicalAssets;
+    }
+    fs::path canon = fs::weakly_canonical(root, ec);
+    if (ec) return {};
+    std::lock_guard lock(s.mutex);
+    s.canonicalAssetsOf = root;
+    s.canonicalAssets = canon;
+    return canon;
+}
+
+}  // namespace
+
 std::optional<fs::path> Resources::resolve(std::string_view relative) {
     auto norm = normalise(relative);
     if (!norm) {
@@ -164,7 +194,7 @@ std::optional<fs::path> Resources::resolve(std::string_view relative) {
     std::error_code rootEc, fullEc;
     // A link inside assets/ must not lead out of it. When the real path cannot be worked out (a
     // link loop, a folder that cannot be searched) the check fails closed: the path is refused.
-    fs::path canonRoot = fs::weakly_canonical(root, rootEc);
+    fs::path canonRoot = canonicalAssetsRoot(root, rootEc);
     fs::path canonFull = fs::weakly_canonical(full, fullEc);
     if (rootEc || fullEc) {
         Log::warning("resource path refused: \"" + std::string(relative) + "\": its real path cannot be resolved (" +
@@ -216,19 +246,100 @@ std::optional<std::vector<unsigned char>> Resources::readBytes(std::string_view 
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+namespace {
+
+// The rest of an open regular file, read in one go at its size (it may still grow or shrink
+// while read); closes the descriptor.
+std::optional<std::string> readOpenFile(int fd, std::size_t size) {
+    std::string text;
+    text.resize(size);
+    std::size_t got = 0;
+    for (;;) {
+        if (got == text.size()) text.resize(text.size() + 4096);  // grown since the fstat, or at the end
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    text.resize(got);
+    return text;
+}
+
+// A regular file opened for reading without blocking (a FIFO or a folder is never read): the
+// descriptor and its size, or -1.
+int openRegular(const fs::path& full, std::size_t& size) {
+    const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    size = static_cast<std::size_t>(st.st_size);
+    return fd;
+}
+
+// The real path of an open file, from the kernel (one call, and it is the file being read, not
+// one swapped in between a check and the open); nothing without /proc.
+std::optional<std::string> realPathOf(int fd) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char buf[4096];
+    const ssize_t n = ::readlink(link, buf, sizeof buf);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buf || buf[0] != '/') return std::nullopt;
+    return std::string(buf, static_cast<std::size_t>(n));
+}
+
+bool under(const std::string& path, const std::string& root) {
+    return path.compare(0, root.size(), root) == 0 && (path.size() == root.size() || path[root.size()] == '/');
+}
+
+}  // namespace
+
 std::optional<std::string> Resources::readText(std::string_view relative) {
     if (auto m = mountFor(relative)) {
         auto bytes = m->read(*normalise(relative));
         if (!bytes) return std::nullopt;
         return std::string(bytes->begin(), bytes->end());
     }
-    auto full = resolve(relative);
-    if (!full || !isReadableFile(*full)) return std::nullopt;
-    std::ifstream in(*full, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    // Opened first, then checked where the open file really lies: the same rule as resolve (a
+    // link inside assets/ must not lead out of it) for one system call instead of a walk of the
+    // path, which a scene load paid for each of its files.
+    auto norm = normalise(relative);
+    if (!norm) {
+        Log::warning("resource path refused: \"" + std::string(relative) + "\"");
+        return std::nullopt;
+    }
+    const fs::path root = Paths::assetsRoot();
+    std::size_t size = 0;
+    const int fd = openRegular(root / *norm, size);
+    if (fd < 0) return std::nullopt;
+    std::error_code ec;
+    const fs::path canonRoot = canonicalAssetsRoot(root, ec);
+    const auto real = realPathOf(fd);
+    if (ec || !real) {  // no /proc, or the root's real path unknown: the walk of the path decides
+        ::close(fd);
+        auto full = resolve(relative);
+        return full ? readFile(*full) : std::nullopt;
+    }
+    if (!under(*real, canonRoot.native())) {
+        ::close(fd);
+        Log::warning("resource path refused: \"" + std::string(relative) + "\"");
+        return std::nullopt;
+    }
+    return readOpenFile(fd, size);
+}
+
+std::optional<std::string> Resources::readFile(const fs::path& full) {
+    std::size_t size = 0;
+    const int fd = openRegular(full, size);
+    if (fd < 0) return std::nullopt;
+    return readOpenFile(fd, size);
 }
 
 }  // namespace eng

@@ -54,6 +54,9 @@ public:
     static std::optional<std::filesystem::path> resolve(std::string_view relative);
     static bool exists(std::string_view relative);
     static std::optional<std::string> readText(std::string_view relative);
+    // A regular file on disk (a path from resolve or find), read whole; nothing for a missing
+    // file, a folder, a FIFO or a read error.
+    static std::optional<std::string> readFile(const std::filesystem::path& full);
     static std::optional<std::vector<unsigned char>> readBytes(std::string_view relative);
     // The first of `relative` + each extension that exists ("sound/hit", {".wav", ".ogg"}).
     static std::optional<std::filesystem::path> find(std::string_view relative,

@@ -101,7 +101,39 @@ struct FileCtx {
     bool prefab = false;
     GameObject* root = nullptr;  // a prefab file's instance root
     std::string rootName;        // that root's name in the file
+    const json* doc = nullptr;   // the file's document, alive until the references are resolved
 };
+
+// The JSON pointer of `target` inside `doc` ("" for the root, "?" when it is not there). Worked
+// out only for an error, by a search of the document without recursion (any depth is safe).
+std::string pointerOf(const json* doc, const json* target) {
+    if (!doc) return "?";
+    struct Step {
+        const json* value;
+        std::size_t parent;
+        std::string_view key;
+        std::size_t index;
+        bool isIndex;
+    };
+    std::vector<Step> steps{{doc, 0, {}, 0, false}};
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const json* v = steps[i].value;
+        if (v == target) {
+            std::vector<const Step*> chain;
+            for (std::size_t k = i; k != 0; k = steps[k].parent) chain.push_back(&steps[k]);
+            std::string out;
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+                out += "/" + ((*it)->isIndex ? std::to_string((*it)->index) : escapeKey((*it)->key));
+            return out;
+        }
+        if (v->is_object()) {
+            for (auto it = v->begin(); it != v->end(); ++it) steps.push_back({&it.value(), i, it.key(), 0, false});
+        } else if (v->is_array()) {
+            for (std::size_t k = 0; k < v->size(); ++k) steps.push_back({&(*v)[k], i, {}, k, true});
+        }
+    }
+    return "?";
+}
 
 struct PendingRef {
     Component* comp = nullptr;         // the field being written, so an override can drop these
@@ -115,7 +147,8 @@ struct PendingRef {
     std::string ref;
     const TypeInfo* componentType = nullptr;
     std::string componentName;
-    std::string path;
+    const json* node = nullptr;  // the reference's value in its file (its path is spelled out on error)
+    std::string path() const { return pointerOf(file->doc, node); }
 };
 
 struct ValueCtx {
@@ -163,6 +196,7 @@ public:
                 if (open == prefabPath) fail(file, child(path, "prefab"), "prefab \"" + prefabPath + "\" contains itself");
             const json& doc = loadPrefab(prefabPath, file, child(path, "prefab"));
             FileCtx& pf = addFile(prefabPath, true);
+            pf.doc = &doc;
             if (auto n = doc.find("name"); n != doc.end() && n->is_string()) pf.rootName = n->get<std::string>();
             prefabStack_.push_back(prefabPath);
             GameObject* g = buildNode(doc, JsonPath(), pf, parent);
@@ -471,7 +505,7 @@ public:
         r.field = ctx.field;
         r.context = ctx.context;
         r.file = ctx.file;
-        r.path = path.str();
+        r.node = &v;  // its path is spelled out only for an error (spelling it for every reference cost)
         bool hasRef = false;
         for (auto it = v.begin(); it != v.end(); ++it) {
             if (it.key() == "ref") {
@@ -698,7 +732,7 @@ public:
         for (PendingRef& r : refs_) {
             GameObject* target = resolvePath(r);
             const FileCtx& file = *r.file;
-            if (!target) fail(file, r.path, "reference \"" + r.ref + "\" not found");
+            if (!target) fail(file, r.path(), "reference \"" + r.ref + "\" not found");
             if (r.entry) {
                 resolveCall(r, *target);
                 continue;
@@ -715,7 +749,7 @@ public:
                         break;
                     }
                     if (!found)
-                        fail(file, r.path,
+                        fail(file, r.path(),
                              "no component " + (r.componentType ? "\"" + r.componentName + "\" " : std::string()) +
                                  "fitting " + r.type->name + " on \"" + r.ref + "\"");
                     r.type->refSet(r.slot, found);
@@ -735,7 +769,9 @@ public:
         auto handles = [&](const Component& c) {
             return e.dynamicArg ? c.typeInfo().hasHandlerNamed(e.method) : c.typeInfo().findHandler(e.method, e.argKind) != nullptr;
         };
-        std::string what = "a handler \"" + e.method + "\"" + (e.dynamicArg ? std::string() : std::string(" taking ") + argKindName(e.argKind));
+        auto what = [&] {  // for an error only
+            return "a handler \"" + e.method + "\"" + (e.dynamicArg ? std::string() : std::string(" taking ") + argKindName(e.argKind));
+        };
         if (r.componentType) {
             Component* found = nullptr;
             for (Component* c : target.components())
@@ -743,14 +779,14 @@ public:
                     found = c;
                     break;
                 }
-            if (!found) fail(*r.file, child(r.path, "component"), "no component \"" + r.componentName + "\" on \"" + r.ref + "\"");
-            if (!handles(*found)) fail(*r.file, r.path, r.componentName + " has no " + what);
+            if (!found) fail(*r.file, child(r.path(), "component"), "no component \"" + r.componentName + "\" on \"" + r.ref + "\"");
+            if (!handles(*found)) fail(*r.file, r.path(), r.componentName + " has no " + what());
             e.target = found;
             return;
         }
         bool any = false;
         for (Component* c : target.components()) any = any || handles(*c);
-        if (!any) fail(*r.file, r.path, "no component of \"" + r.ref + "\" has " + what);
+        if (!any) fail(*r.file, r.path(), "no component of \"" + r.ref + "\" has " + what());
         e.target = &target;
     }
 
@@ -780,6 +816,7 @@ std::optional<BuiltScene> buildScene(std::string_view text, const std::string& s
         json doc = parseDocument(text, file);
         Builder b(*out.scene);
         FileCtx& f = b.addFile(file, false);
+        f.doc = &doc;
         const JsonPath root;
         if (!doc.is_object()) Builder::fail(f, root, "expected an object with \"objects\"");
         for (auto it = doc.begin(); it != doc.end(); ++it) {
@@ -819,6 +856,7 @@ GameObject* buildPrefab(std::string_view text, const std::string& file, std::uni
         json doc = parseDocument(text, file);
         Builder b(*holder);
         FileCtx& f = b.addFile(file, true);
+        f.doc = &doc;
         if (auto n = doc.is_object() ? doc.find("name") : doc.end(); doc.is_object() && n != doc.end() && n->is_string())
             f.rootName = n->get<std::string>();
         GameObject* root = b.buildNode(doc, JsonPath(), f, nullptr);

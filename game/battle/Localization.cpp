@@ -1,7 +1,5 @@
 #include "game/battle/Localization.h"
 
-#include <fstream>
-#include <sstream>
 
 #include "engine/base/Log.h"
 #include "engine/base/Paths.h"
@@ -36,11 +34,7 @@ std::string unescapeLineBreaks(std::string_view v) {
 std::optional<std::string> readLanguageText(const std::string& path) {
     auto full = eng::Resources::find(path, {"", ".txt"});
     if (!full) return std::nullopt;
-    std::ifstream in(*full, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return eng::Resources::readFile(*full);
 }
 
 }  // namespace
