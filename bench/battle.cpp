@@ -28,6 +28,8 @@
 // the active sprites of each kind at the end.
 #include <benchmark/benchmark.h>
 
+#include "bench/BusiestBattle.h"
+
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -68,31 +70,16 @@ using namespace eng;
 
 namespace {
 
-constexpr int kEnemies = 150;
-constexpr int kHeroes = 135;
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr std::size_t kEnemies = bench::kBusiestEnemies;
+constexpr std::size_t kHeroes = bench::kBusiestHeroes;
+constexpr float kFrame = bench::kBattleFrame;
 
 template <class T>
 std::size_t alive() {
-    std::size_t n = 0;
-    for (T* u : findObjectsOfType<T>())
-        if (u->enabled() && !u->isDead) ++n;  // the templates wait with their behaviour off
-    return n;
+    return bench::aliveUnits<T>();
 }
 
-// Brings both sides back to their counts, with the kinds in turn.
-void topUp(std::size_t enemies = kEnemies, std::size_t heroes = kHeroes) {
-    static int nextEnemy = 0, nextHero = 0;
-    auto* spawner = findObjectOfType<LevelGenerator>();
-    auto* driver = findObjectOfType<TestGenerator>();
-    if (!spawner || !driver) return;
-    for (std::size_t n = alive<EnemyBase>(); n < enemies; ++n) spawner->createZombie(1 + nextEnemy++ % 7);
-    for (std::size_t n = alive<HeroBase>(); n < heroes; ++n) {
-        driver->createHero(1 + nextHero++ % 5);
-        GameData::getInstance().nPeople += 1;
-    }
-    GameData::getInstance().coin = 1000000;
-}
+using bench::topUp;
 
 // The engine's 2D physics step (its AfterFixedUpdate hook) timed by two hooks around it: the first
 // is added before the game registers the physics step, the second after.
@@ -109,48 +96,18 @@ StepClock& stepClock() {
 }
 
 bool setUpBattle(std::size_t enemies = kEnemies, std::size_t heroes = kHeroes) {
-    static bool installed = false;
-    if (!installed) {
-        installed = true;
-        Engine::addHook(FrameStage::AfterFixedUpdate, [] { stepClock().started = std::chrono::steady_clock::now(); });
-        registerPhysics2DTypes();
-        Engine::addHook(FrameStage::AfterFixedUpdate, [] {
-            StepClock& c = stepClock();
-            if (!c.on) return;
-            c.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - c.started).count();
-            ++c.steps;
-            if (c.afterStep) c.afterStep();
+    bench::installBattleSystems(
+        [] { Engine::addHook(FrameStage::AfterFixedUpdate, [] { stepClock().started = std::chrono::steady_clock::now(); }); },
+        [] {
+            Engine::addHook(FrameStage::AfterFixedUpdate, [] {
+                StepClock& c = stepClock();
+                if (!c.on) return;
+                c.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - c.started).count();
+                ++c.steps;
+                if (c.afterStep) c.afterStep();
+            });
         });
-        Paths::setAssetsRoot(BASEKEEP_SOURCE_ASSETS);
-        Input::install();
-        registerUiTypes();
-        AudioSystem::install();
-        registerGameTypes();
-    }
-    Log::setEcho(false);
-    Engine::reset();
-    Screen::setSize(1280, 720);
-    GameManager::destroyInstanceForTests();
-    GameData::destroyInstanceForTests();
-    musicScript::instance = nullptr;
-    auto dir = std::filesystem::temp_directory_path() / "basekeep-bench-battle";
-    std::filesystem::create_directories(dir);
-    SettingsStore::resetForTests(dir);
-    GameData::getInstance().init();
-    // The player's base holds (a decided level makes it ignore blows), so the battle goes on.
-    GameData::getInstance().isLock = true;
-    if (!SceneManager::loadSceneNow("Game")) return false;
-    Engine::runFrames(2, kFrame);
-
-    GameData::getInstance().coin = 1000000;
-    topUp(enemies, heroes);
-    Engine::runFrames(1, kFrame);  // the units' start-up
-    Time::setTimeScale(3);
-    for (int i = 0; i < 180; ++i) {  // three seconds of battle, until the fronts have met
-        topUp(enemies, heroes);
-        Engine::runFrame(kFrame);
-    }
-    return true;
+    return bench::setUpBusiestBattle(enemies, heroes);
 }
 
 void BM_BattleFrameAtItsBusiest(benchmark::State& state) {
@@ -181,19 +138,11 @@ void BM_BattleFrameAtItsBusiest(benchmark::State& state) {
 BENCHMARK(BM_BattleFrameAtItsBusiest)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_BattleFrameDrawnAtItsBusiest(benchmark::State& state) {
-    GraphicsOptions o;
-    o.headless = true;
-    o.width = 1280;
-    o.height = 720;
-    std::unique_ptr<Graphics> g = Graphics::create(o);
+    std::unique_ptr<Graphics> g = bench::startDrawing();
     if (!g) {
         state.SkipWithError("no headless graphics device");
         return;
     }
-    SortingLayers::setLayers({"Background", "Default", "Foreground"});  // as assets/build.json has them
-    RenderSystem::install();
-    UiSystem::uninstall();
-    UiSystem::install();
     if (!setUpBattle()) {
         state.SkipWithError("the Game scene or its templates did not load");
         return;
@@ -249,10 +198,7 @@ void BM_BattleFrameDrawnAtItsBusiest(benchmark::State& state) {
     }
     state.counters["sprites_mirrored"] = static_cast<double>(mirrored);
     state.counters["sprites_turned"] = static_cast<double>(turned);
-    Time::setTimeScale(1);
-    Engine::reset();
-    UiSystem::uninstall();
-    RenderSystem::uninstall();
+    bench::stopDrawing();
 }
 BENCHMARK(BM_BattleFrameDrawnAtItsBusiest)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

@@ -11,11 +11,14 @@
 //   by side in one loop.
 //   The old scene is replaced by an empty one before each load, untimed, so its teardown is left
 //   out. Counter `vs_parse` = load / raw parse (goal <= 1.5).
-// - BM_BusyLevelFrame / BM_HudDraw: a level in play at time scale 3 with heroes and enemies on the
-//   lane and the counters changing every frame: a whole frame, and the HUD's part of it (layout and
-//   drawing of the battle canvas, the changed counters rasterised again).
+// - BM_BusyLevelFrame / BM_HudDraw: the busiest battle (bench/BusiestBattle.h: 150 enemies and
+//   135 heroes at time scale 3, seed 7, the fallen replaced between frames, untimed), drawn
+//   headless at 1280x720 with the software renderer, the HUD's counters changing every frame: a
+//   whole drawn frame ("frame_ms"), and the HUD's part of it ("hud_ms": layout and drawing of the
+//   UI canvases, the changed counters rasterised again).
 #include <benchmark/benchmark.h>
 
+#include "bench/BusiestBattle.h"
 #include "bench/GameSetUp.h"
 
 #include <fcntl.h>
@@ -49,6 +52,8 @@
 #include "game/battle/GameData.h"
 #include "game/battle/GameManager.h"
 #include "game/battle/TestGenerator.h"
+#include "game/battle/enemy/EnemyBase.h"
+#include "game/battle/hero/HeroBase.h"
 #include "game/battle/musicScript.h"
 #include "game/screens/PanelFade.h"
 #include "game/shared/SharedRegistry.h"
@@ -214,37 +219,19 @@ void BM_GameSceneLoadVsRawParse(benchmark::State& state) {
 }
 BENCHMARK(BM_GameSceneLoadVsRawParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// A level in play: code 3 starts the newest level at once; heroes hired, the clock at speed 3, and
-// a minute of battle so that enemies are on the lane.
-struct BusyLevel {
-    std::unique_ptr<eng::Application> app;
-    std::int64_t heroes = 0, enemies = 0;
-
-    BusyLevel() {
-        prepare();
-        forgetGameState();
-        PanelFade::returnType = 3;
-        app = std::make_unique<eng::Application>(headless("Game"));
-        if (!app->start()) {
-            app.reset();
-            return;
-        }
-        for (int i = 0; i < 5; ++i) app->step();
-        GameData& d = GameData::getInstance();
-        eng::Time::setTimeScale(3);
-        auto* driver = eng::findObjectOfType<TestGenerator>();
-        for (int f = 0; f < 60 * 20; ++f) {
-            if (driver && f % 30 == 0 && d.nPeople < 30) {
-                d.coin += 100;
-                if (driver->createHero(1 + f / 30 % 2)) d.nPeople += 1;
-            }
-            app->step();
-        }
-        heroes = static_cast<std::int64_t>(eng::GameObject::findGameObjectsWithTag("Player").size());
-        enemies = static_cast<std::int64_t>(eng::GameObject::findGameObjectsWithTag("enemy").size());
+// The busiest battle (bench/BusiestBattle.h: 150 enemies and 135 heroes fighting at time scale 3,
+// seed 7, the fallen replaced between frames, untimed), drawn headless at 1280x720 with the
+// software renderer, with the HUD's counters changing every frame as kills and the economy make
+// them.
+struct BusyBattle {
+    std::unique_ptr<eng::Graphics> g;
+    bool ok = false;
+    BusyBattle() {
+        g = bench::startDrawing();
+        ok = g && bench::setUpBusiestBattle();
     }
-    ~BusyLevel() {
-        if (app) app->finish();
+    ~BusyBattle() {
+        if (g) bench::stopDrawing();
     }
     // Counters that change every frame, as kills and the economy make them.
     static void churn() {
@@ -254,37 +241,57 @@ struct BusyLevel {
         d.unitScore += 10;
         eng::sendMessage(eng::GameObject::find("PanelTopBar"), "refreshView", eng::SendMessageOptions::DontRequireReceiver);
     }
+    void countUnits(benchmark::State& state) const {
+        state.counters["enemies"] = static_cast<double>(bench::aliveUnits<EnemyBase>());
+        state.counters["heroes"] = static_cast<double>(bench::aliveUnits<HeroBase>());
+    }
 };
 
+// A whole frame of the busiest battle: the simulation, the world's sprites, the HUD and present.
 void BM_BusyLevelFrame(benchmark::State& state) {
-    BusyLevel level;
-    if (!level.app) {
-        state.SkipWithError("the battle scene did not start");
+    BusyBattle battle;
+    if (!battle.ok) {
+        state.SkipWithError("no headless device, or the Game scene did not load");
         return;
     }
+    double seconds = 0;
     for (auto _ : state) {
-        BusyLevel::churn();
-        level.app->step();
+        bench::topUp();
+        BusyBattle::churn();
+        const auto t0 = std::chrono::steady_clock::now();
+        eng::Engine::runFrame(bench::kBattleFrame);  // its Render stage draws the world and the HUD
+        battle.g->present();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    state.counters["heroes"] = static_cast<double>(level.heroes);
-    state.counters["enemies"] = static_cast<double>(level.enemies);
+    state.counters["frame_ms"] = seconds / static_cast<double>(state.iterations()) * 1000;
+    battle.countUnits(state);
 }
-BENCHMARK(BM_BusyLevelFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyLevelFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The HUD's part of that frame: layout and drawing of the UI canvases over the busiest battle,
+// the changed counters rasterised again. The battle advances one frame between draws (untimed),
+// so the HUD draws over a moving field as in play.
 void BM_HudDraw(benchmark::State& state) {
-    BusyLevel level;
-    if (!level.app) {
-        state.SkipWithError("the battle scene did not start");
+    BusyBattle battle;
+    if (!battle.ok) {
+        state.SkipWithError("no headless device, or the Game scene did not load");
         return;
     }
-    eng::Graphics& g = *eng::Graphics::current();
+    eng::Graphics& g = *battle.g;
+    double seconds = 0;
     for (auto _ : state) {
-        BusyLevel::churn();
+        bench::topUp();
+        eng::Engine::runFrame(bench::kBattleFrame);
+        BusyBattle::churn();
+        const auto t0 = std::chrono::steady_clock::now();
         eng::UiSystem::render(g);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
+    state.counters["hud_ms"] = seconds / static_cast<double>(state.iterations()) * 1000;
     state.counters["drawn"] = static_cast<double>(eng::UiSystem::drawnGraphics());
+    battle.countUnits(state);
 }
-BENCHMARK(BM_HudDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HudDraw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
