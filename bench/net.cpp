@@ -1,8 +1,17 @@
 // Network clients against local servers, side by side with the reference tools:
 // - Socket.IO: our SocketIoClient and the reference socket.io-client (node) against the same
 //   chat test server: messages per second one way (client to server), and round-trip time.
-// - HTTP: a 100 MB bundle download by our HttpClient (pumped like the frame loop, waiting on
-//   network activity in between) and by the `curl` command, from the same local server.
+// - HTTPS: a 100 MB bundle download over TLS from the HTTPS test server (tests/fixtures/score-server,
+//   cpp-httplib with its own per-run CA, on 127.0.0.1), both sides in this process and timed the
+//   same way, from the request to the last byte on disk: ours is HttpRequest::bundle (libcurl's
+//   multi interface under our HttpClient, pumped like the frame loop with HttpClient::wait between
+//   pumps, the body written to the bundle cache's temporary file and renamed into place); curl's
+//   is one libcurl easy handle (a fresh one per run, as our request makes a fresh connection)
+//   timed around curl_easy_perform, writing the body to a file as `curl -o` does. Both trust only
+//   the test CA for the server (ours: HttpClient::setExtraCaFile; curl: CURLOPT_CAINFO), verify
+//   the peer and the host, and pay the TLS handshake, the decryption and the file writes. Neither
+//   includes a process start or a shell. The server makes the pattern bytes as it sends them,
+//   alike for both.
 // Compare the counters of the Ours / Reference pairs.
 #include <benchmark/benchmark.h>
 
@@ -22,6 +31,9 @@
 #include "engine/net/HttpClient.h"
 #include "engine/net/SocketIoClient.h"
 #include "tests/fixtures/chat-server/ChatServerProcess.h"
+#include "tests/fixtures/score-server/TestHttpServer.h"
+
+#include <curl/curl.h>
 
 namespace fs = std::filesystem;
 
@@ -140,17 +152,22 @@ void SocketIoRoundTrip_Reference(benchmark::State& state) {
     state.counters["rtt_us"] = total * 1e6 / (static_cast<double>(kRoundTrips) * static_cast<double>(state.iterations()));
 }
 
-std::string downloadUrl() {
-    return "http://127.0.0.1:" + std::to_string(server().controlPort()) + "/download/" + std::to_string(kDownloadBytes);
+basekeep_test::TestHttpServer& httpsServer() {
+    static basekeep_test::TestHttpServer s(basekeep_test::ServerCert::Good);
+    return s;
 }
+
+std::string downloadUrl() { return httpsServer().url("/bytes/" + std::to_string(kDownloadBytes)); }
 
 void Download100MB_Ours(benchmark::State& state) {
     eng::MainThread::bindToCurrentThread();
+    eng::HttpClient::setExtraCaFile(basekeep_test::TestCertificates::get().caCert);
+    const std::string url = downloadUrl();
     fs::path dir = fs::temp_directory_path() / ("basekeep_bench_dl_" + std::to_string(::getpid()));
     for (auto _ : state) {
         fs::remove_all(dir);
         auto start = std::chrono::steady_clock::now();
-        auto r = eng::HttpRequest::bundle(downloadUrl(), {"00000000000000000000000000000001", dir, {}, {}});
+        auto r = eng::HttpRequest::bundle(url, {"00000000000000000000000000000001", dir, {}, {}});
         r->send();
         while (!r->isDone()) {
             eng::HttpClient::wait(50);
@@ -160,18 +177,40 @@ void Download100MB_Ours(benchmark::State& state) {
         if (r->result() != eng::HttpResult::Success) state.SkipWithError(r->error().c_str());
     }
     fs::remove_all(dir);
+    eng::HttpClient::setExtraCaFile({});
     state.counters["MB_per_s"] =
         benchmark::Counter(static_cast<double>(kDownloadBytes) * state.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 
+std::size_t writeToFile(char* data, std::size_t size, std::size_t count, void* file) {
+    return std::fwrite(data, size, count, static_cast<std::FILE*>(file)) * size;
+}
+
 void Download100MB_Curl(benchmark::State& state) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    const std::string url = downloadUrl();
+    const std::string ca = basekeep_test::TestCertificates::get().caCert.string();
     fs::path file = fs::temp_directory_path() / ("basekeep_bench_curl_" + std::to_string(::getpid()));
-    std::string cmd = "curl -s -f -o '" + file.string() + "' '" + downloadUrl() + "'";
     for (auto _ : state) {
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        if (!out) {
+            state.SkipWithError("cannot write the download's file");
+            break;
+        }
+        CURL* h = curl_easy_init();
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_CAINFO, ca.c_str());
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, writeToFile);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, out);
         auto start = std::chrono::steady_clock::now();
-        int rc = std::system(cmd.c_str());
+        const CURLcode rc = curl_easy_perform(h);
+        const int closed = std::fclose(out);  // the last bytes on disk, as ours renames a closed file
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (rc != 0) state.SkipWithError("curl failed");
+        curl_easy_cleanup(h);
+        if (rc != CURLE_OK || closed != 0) state.SkipWithError(curl_easy_strerror(rc));
         fs::remove(file);
     }
     state.counters["MB_per_s"] =
