@@ -142,6 +142,27 @@ bool LoggingAdsPlatform::showInterstitial(const std::string& adUnitId) {
     return true;
 }
 
+void LoggingAdsPlatform::loadRewarded(const std::string& adUnitId, const AdRequest& request,
+                                      std::function<void(bool)> onLoaded) {
+    record("loadRewarded", "unit=" + adUnitId + " keywords=[" + joinKeywords(request) + "]");
+    bool filled = fillRewarded;
+    if (filled) loadedRewarded_.insert(adUnitId);
+    if (onLoaded) MainThread::post([cb = std::move(onLoaded), filled] { cb(filled); });
+}
+
+bool LoggingAdsPlatform::showRewarded(const std::string& adUnitId, std::function<void()> onEarned) {
+    auto it = loadedRewarded_.find(adUnitId);
+    if (it == loadedRewarded_.end()) {
+        record("showRewarded", "unit=" + adUnitId + " not loaded");
+        return false;
+    }
+    loadedRewarded_.erase(it);
+    ++rewardedShown_;
+    record("showRewarded", "unit=" + adUnitId);
+    if (onEarned) MainThread::post(std::move(onEarned));
+    return true;
+}
+
 // ---- the front ----
 
 void MobileAds::initialize(std::function<void()> onComplete) {

@@ -1,11 +1,12 @@
 #pragma once
-// The mobile ads SDK as the game asks for it: start-up, the request configuration, a banner and
-// interstitials. `MobileAds` is the front game code calls; behind it sits an `AdsPlatform`, which a
+// The mobile ads SDK as the game asks for it: start-up, the request configuration, a banner,
+// interstitials and rewarded ads. `MobileAds` is the front game code calls; behind it sits an `AdsPlatform`, which a
 // phone build implements over its SDK. Desktop and headless builds use `LoggingAdsPlatform`, which
 // shows nothing: it writes each request to the engine log and keeps a list of them for tests.
 //
 // - Requests made before `initialize` are passed on all the same (SDKs queue them).
-// - Completion callbacks (start-up done, an interstitial loaded or not) reach the caller on the
+// - Completion callbacks (start-up done, an interstitial or rewarded ad loaded or not, a reward
+//   earned) reach the caller on the
 //   main thread through MainThread's queue, so they run in a later frame, never inside the call that
 //   asked: callers must not rely on being called back before they return.
 // - `Engine::reset` puts the front back as it was at start-up: the logging stand-in, a default
@@ -71,6 +72,12 @@ public:
                                   std::function<void(bool loaded)> onLoaded) = 0;
     // Shows the loaded interstitial of `adUnitId`; false when none is loaded. Each load shows once.
     virtual bool showInterstitial(const std::string& adUnitId) = 0;
+    // Loads one rewarded ad; `onLoaded(true)` once it can be shown, `onLoaded(false)` when none came.
+    virtual void loadRewarded(const std::string& adUnitId, const AdRequest& request,
+                              std::function<void(bool loaded)> onLoaded) = 0;
+    // Shows the loaded rewarded ad of `adUnitId`; false when none is loaded (and `onEarned` never
+    // runs). Each load shows once. `onEarned` runs when the player has earned the reward.
+    virtual bool showRewarded(const std::string& adUnitId, std::function<void()> onEarned) = 0;
 };
 
 // The desktop stand-in: logs each request ("Ads: <what> <detail>") and records it.
@@ -78,12 +85,16 @@ class LoggingAdsPlatform : public AdsPlatform {
 public:
     struct Call {
         std::string what;    // "initialize", "setRequestConfiguration", "showBanner", "hideBanner",
-                             // "destroyBanner", "loadInterstitial", "showInterstitial"
+                             // "destroyBanner", "loadInterstitial", "showInterstitial",
+                             // "loadRewarded", "showRewarded"
         std::string detail;  // the arguments, as logged
     };
 
     // Whether interstitial loads succeed (an SDK may have no ad to give). True by default.
     bool fillInterstitials = true;
+    // Whether rewarded loads succeed. False by default: the desktop has no videos to give, so the
+    // game's "watch a video" offers stay not ready.
+    bool fillRewarded = false;
 
     void initialize(std::function<void()> onComplete) override;
     void setRequestConfiguration(const RequestConfiguration& config) override;
@@ -93,19 +104,26 @@ public:
     void loadInterstitial(const std::string& adUnitId, const AdRequest& request,
                           std::function<void(bool loaded)> onLoaded) override;
     bool showInterstitial(const std::string& adUnitId) override;
+    // A show "watches" the whole ad: the reward is earned on a later frame.
+    void loadRewarded(const std::string& adUnitId, const AdRequest& request,
+                      std::function<void(bool loaded)> onLoaded) override;
+    bool showRewarded(const std::string& adUnitId, std::function<void()> onEarned) override;
 
     const std::vector<Call>& calls() const { return calls_; }
     std::size_t count(const std::string& what) const;
     void clearCalls() { calls_.clear(); }
     bool bannerVisible() const { return bannerVisible_; }
     int interstitialsShown() const { return interstitialsShown_; }
+    int rewardedShown() const { return rewardedShown_; }
 
 private:
     void record(std::string what, std::string detail);
     std::vector<Call> calls_;
-    std::multiset<std::string> loaded_;  // unit ids with a loaded interstitial
+    std::multiset<std::string> loaded_;          // unit ids with a loaded interstitial
+    std::multiset<std::string> loadedRewarded_;  // unit ids with a loaded rewarded ad
     bool bannerVisible_ = false;
     int interstitialsShown_ = 0;
+    int rewardedShown_ = 0;
 };
 
 class MobileAds {

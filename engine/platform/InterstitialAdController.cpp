@@ -1,6 +1,7 @@
 #include "engine/platform/InterstitialAdController.h"
 
 #include "engine/base/Log.h"
+#include "engine/platform/RewardedAdController.h"
 
 namespace eng {
 
@@ -38,6 +39,9 @@ void InterstitialAdController::ShowAd() {
     LoadAd();
 }
 
-void registerPlatformTypes() { registerComponent<InterstitialAdController>("InterstitialAdController"); }
+void registerPlatformTypes() {
+    registerComponent<InterstitialAdController>("InterstitialAdController");
+    registerComponent<RewardedAdController>("RewardedAdController");
+}
 
 }  // namespace eng

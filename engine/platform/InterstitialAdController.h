@@ -45,7 +45,8 @@ private:
     std::uint32_t loadSerial_ = 0;
 };
 
-// Registers the platform area's components (InterstitialAdController) for scenes. Idempotent.
+// Registers the platform area's components (InterstitialAdController, RewardedAdController) for
+// scenes. Idempotent.
 void registerPlatformTypes();
 
 }  // namespace eng

@@ -6,8 +6,8 @@
 // - `requestConfiguration()` and `CreateAdRequest()` hand out `deviceIds` and `Keywords` themselves,
 //   not copies: a device or keyword added later is seen by every configuration and request built
 //   before (the SDK keeps the caller's containers). Copies of the record share them too.
-// - The ads start-up (`AdsLoadInit`) sets the SDK's request configuration from it; the banner and
-//   interstitial controllers take their unit ids (the Android ones) and their request from it when
+// - The ads start-up (`AdsLoadInit`) sets the SDK's request configuration from it; the banner,
+//   interstitial and rewarded controllers take their unit ids (the Android ones) and their request from it when
 //   they start, through `eng::MobileAds::settings()`, which `registerShellTypes()` points here.
 // - The file's tags are "Unspecified", "False" or "True"; the rating is a name of
 //   `_MaxAdContentRating` (or its number). `Keywords` and `deviceIds` are arrays of texts.

@@ -1,12 +1,16 @@
 // The ads SDK and platform leaderboard fronts with their desktop stand-ins: what is logged and
-// recorded, callbacks on a later frame, the interstitial controller, and reset.
+// recorded, callbacks on a later frame, the interstitial and rewarded controllers, and reset.
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 #include "engine/base/Log.h"
 #include "engine/core/Core.h"
 #include "engine/platform/Ads.h"
 #include "engine/platform/InterstitialAdController.h"
 #include "engine/platform/Leaderboard.h"
+#include "engine/platform/RewardedAdController.h"
 
 using namespace eng;
 
@@ -94,6 +98,93 @@ TEST_F(PlatformTest, InterstitialControllerShowsOnlyLoadedAds) {
     // An answer for a destroyed controller is dropped.
     c->LoadAd();
     destroyImmediate(c->gameObject());
+    Engine::runFrames(1);
+}
+
+TEST_F(PlatformTest, RewardedControllerPaysOnlyForLoadedAdsEachOnce) {
+    LoggingAdsPlatform* sdk = MobileAds::logging();
+    ASSERT_FALSE(sdk->fillRewarded) << "the desktop has no videos unless a test asks for them";
+    sdk->fillRewarded = true;
+    auto* c = GameObject::create("ads").addComponent<RewardedAdController>();
+    c->adUnitId = "reward-1";
+    int earned = 0;
+    EXPECT_FALSE(c->show([&] { ++earned; })) << "before start: nothing loaded";
+    EXPECT_TRUE(Log::contains("Rewarded ad is not ready yet."));
+    Engine::runFrames(2);  // starts and asks; the answer arrives
+    ASSERT_TRUE(c->isLoaded());
+    EXPECT_TRUE(Log::contains("Ads: loadRewarded unit=reward-1 keywords=[]"));
+
+    EXPECT_TRUE(c->show([&] { ++earned; }));
+    EXPECT_EQ(earned, 0) << "the reward comes on a later frame, not inside show";
+    EXPECT_TRUE(c->isLoading()) << "the next one loads at once";
+    EXPECT_FALSE(c->show([&] { ++earned; })) << "one load, one show";
+    Engine::runFrames(1);
+    EXPECT_EQ(earned, 1);
+    EXPECT_EQ(c->shownCount(), 1);
+    EXPECT_EQ(sdk->rewardedShown(), 1);
+    EXPECT_TRUE(c->isLoaded());
+    EXPECT_EQ(sdk->count("loadRewarded"), 2u);
+    EXPECT_EQ(sdk->count("loadInterstitial"), 0u) << "rewarded ads are apart from interstitials";
+
+    // The platform itself: one show per load, whatever the caller's bookkeeping.
+    EXPECT_TRUE(sdk->showRewarded("reward-1", [&] { ++earned; }));
+    EXPECT_FALSE(sdk->showRewarded("reward-1", [&] { ++earned; }));
+    EXPECT_TRUE(Log::contains("Ads: showRewarded unit=reward-1 not loaded"));
+    Engine::runFrames(1);
+    EXPECT_EQ(earned, 2);
+}
+
+TEST_F(PlatformTest, RewardedControllerTakesItsSettingsOnceAtStart) {
+    // Settings whose every request is a new one, so a request built again would show.
+    struct CountingSettings : AdSettings {
+        mutable int requests = 0;
+        std::string adUnitId(AdFormat format) const override {
+            return format == AdFormat::Rewarded ? "settings-rewarded" : "other";
+        }
+        AdRequest CreateAdRequest() const override {
+            AdRequest r;
+            r.keywords->insert("request-" + std::to_string(++requests));
+            return r;
+        }
+    };
+    auto settings = std::make_shared<CountingSettings>();
+    MobileAds::setSettingsSource([settings] { return settings; });
+    struct Restore {
+        ~Restore() { MobileAds::setSettingsSource({}); }
+    } restore;
+
+    MobileAds::logging()->fillRewarded = true;
+    auto* c = GameObject::create("ads").addComponent<RewardedAdController>();
+    Engine::runFrames(2);
+    ASSERT_TRUE(c->show({}));
+    Engine::runFrames(1);
+    EXPECT_EQ(settings->requests, 1);
+    EXPECT_EQ(MobileAds::logging()->count("loadRewarded"), 2u);
+    EXPECT_FALSE(Log::containsPart("request-2"));
+    EXPECT_TRUE(Log::contains("Ads: loadRewarded unit=settings-rewarded keywords=[request-1]"));
+}
+
+TEST_F(PlatformTest, RewardedControllerWithoutFillNeverPays) {
+    auto* c = GameObject::create("ads").addComponent<RewardedAdController>();
+    c->adUnitId = "reward-1";
+    Engine::runFrames(2);
+    EXPECT_FALSE(c->isLoaded());
+    EXPECT_FALSE(c->isLoading());
+    EXPECT_TRUE(Log::containsPart("Rewarded ad failed to load: reward-1"));
+    int earned = 0;
+    EXPECT_FALSE(c->show([&] { ++earned; }));
+    EXPECT_FALSE(MobileAds::logging()->showRewarded("reward-1", [&] { ++earned; }));
+    Engine::runFrames(2);
+    EXPECT_EQ(earned, 0);
+    EXPECT_EQ(c->shownCount(), 0);
+    EXPECT_EQ(MobileAds::logging()->rewardedShown(), 0);
+
+    // An answer for a destroyed controller is dropped; settings absent: empty id and request.
+    EXPECT_EQ(MobileAds::settings(), nullptr);
+    auto* bare = GameObject::create("bare").addComponent<RewardedAdController>();
+    Engine::runFrames(1);
+    EXPECT_TRUE(Log::contains("Ads: loadRewarded unit= keywords=[]"));
+    destroyImmediate(bare->gameObject());
     Engine::runFrames(1);
 }
 

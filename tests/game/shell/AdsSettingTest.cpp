@@ -7,6 +7,7 @@
 #include "engine/data/SettingsAsset.h"
 #include "engine/platform/Ads.h"
 #include "engine/platform/InterstitialAdController.h"
+#include "engine/platform/RewardedAdController.h"
 #include "game/battle/AdsLoadInit.h"
 #include "game/shell/AdsSettingObjectScript.h"
 #include "tests/game/shell/ShellTestSupport.h"
@@ -106,6 +107,33 @@ TEST_F(AdsSettingTest, StartUpAndControllersReadTheAssetFile) {
     EXPECT_TRUE(eng::Log::contains("Ads: loadInterstitial unit=basekeep-interstitial keywords=[arrows,game,tower defense]"));
     eng::MobileAds::showBanner(eng::AdSize::Banner, eng::AdPosition::Bottom);
     EXPECT_TRUE(eng::Log::containsPart("unit=basekeep-banner size=Banner position=Bottom keywords=[arrows,"));
+}
+
+TEST_F(AdsSettingTest, RewardedControllerReadsTheAssetFileAndBuildsItsRequestOnce) {
+    auto asset = AdsSettingObjectScript::load();
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(asset->adUnitId(eng::AdFormat::Rewarded), "basekeep-rewarded");
+    EXPECT_EQ(asset->adUnitId(eng::AdFormat::Rewarded), asset->Android_rewarded_id);
+
+    eng::MobileAds::logging()->fillRewarded = true;
+    auto* rewarded = eng::GameObject::create("ads").addComponent<eng::RewardedAdController>();
+    auto* given = eng::GameObject::create("given").addComponent<eng::RewardedAdController>();
+    given->adUnitId = "shop-rewarded";
+    frames(2);
+    EXPECT_TRUE(eng::Log::contains("Ads: loadRewarded unit=basekeep-rewarded keywords=[game,tower defense]"));
+    EXPECT_TRUE(eng::Log::contains("Ads: loadRewarded unit=shop-rewarded keywords=[game,tower defense]"))
+        << "a unit id given in data wins over the asset's";
+    ASSERT_TRUE(rewarded->isLoaded());
+
+    // The request was built once at start and shares the asset's keyword set.
+    AdsSettingObjectScript::load().edit()->Keywords->insert("arrows");
+    EXPECT_EQ(rewarded->request.keywords->count("arrows"), 1u);
+    int earned = 0;
+    EXPECT_TRUE(rewarded->show([&] { ++earned; }));
+    EXPECT_TRUE(eng::Log::contains("Ads: showRewarded unit=basekeep-rewarded"));
+    EXPECT_TRUE(eng::Log::contains("Ads: loadRewarded unit=basekeep-rewarded keywords=[arrows,game,tower defense]"));
+    frames(1);
+    EXPECT_EQ(earned, 1);
 }
 
 TEST_F(AdsSettingTest, AUnitIdGivenInDataWinsAndMissingSettingsLeaveTheDefaults) {
