@@ -2,43 +2,16 @@
 
 #include <utility>
 
-#include "engine/base/Log.h"
-
 namespace eng {
 
-void RewardedAdController::start() {
-    if (std::shared_ptr<const AdSettings> settings = MobileAds::settings()) {
-        if (adUnitId.empty()) adUnitId = settings->adUnitId(AdFormat::Rewarded);
-        request = settings->CreateAdRequest();
-    }
-    if (loadOnStart) LoadAd();
-}
-
-void RewardedAdController::LoadAd() {
-    if (loading_) return;
-    loading_ = true;
-    loaded_ = false;
-    std::uint32_t serial = ++loadSerial_;
-    Ref<RewardedAdController> self(this);
-    MobileAds::platform().loadRewarded(adUnitId, request, [self, serial](bool ok) {
-        RewardedAdController* c = self.get();
-        if (!c || c->loadSerial_ != serial) return;
-        c->loading_ = false;
-        c->loaded_ = ok;
-        if (!ok) Log::warning("Rewarded ad failed to load: " + c->adUnitId);
-    });
+void RewardedAdController::requestAd(std::function<void(bool loaded)> onLoaded) {
+    MobileAds::platform().loadRewarded(adUnitId, request, std::move(onLoaded));
 }
 
 bool RewardedAdController::show(std::function<void()> onEarned) {
-    if (!loaded_) {
-        Log::info("Rewarded ad is not ready yet.");
-        return false;
-    }
-    loaded_ = false;
+    if (!takeLoaded()) return false;
     bool shown = MobileAds::platform().showRewarded(adUnitId, std::move(onEarned));
-    if (shown) ++shown_;
-    else Log::info("Rewarded ad is not ready yet.");
-    LoadAd();
+    afterShow(shown);
     return shown;
 }
 
