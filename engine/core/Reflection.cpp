@@ -3,6 +3,8 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/base/Log.h"
@@ -98,8 +100,14 @@ void TypeInfo::inherit(const TypeInfo& base) {
 }
 
 namespace {
+// Looked up by a view of the name, without making a string of it (a scene load asks once per
+// component and reference).
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
 struct Registry {
-    std::unordered_map<std::string, const TypeInfo*> byName;
+    std::unordered_map<std::string, const TypeInfo*, NameHash, std::equal_to<>> byName;
     std::vector<std::string> order;
 };
 Registry& registry() {
@@ -128,7 +136,7 @@ bool TypeRegistry::add(std::string name, const TypeInfo& type) {
 
 const TypeInfo* TypeRegistry::find(std::string_view name) {
     Registry& r = registry();
-    auto it = r.byName.find(std::string(name));
+    auto it = r.byName.find(name);
     return it == r.byName.end() ? nullptr : it->second;
 }
 

@@ -4,7 +4,6 @@
 
 #include "engine/base/DebugTools.h"
 
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +16,11 @@
 
 #include "engine/base/Paths.h"
 #include "engine/core/EngineInternal.h"
+#include "engine/data/JsonDocument.h"
 
 namespace eng {
 
-using json = nlohmann::json;
+using json = JsonValue;
 
 namespace {
 
@@ -29,12 +29,11 @@ struct LoadError {
 };
 
 // A JSON document; a syntax error becomes a load error naming `file`.
-json parseDocument(std::string_view text, const std::string& file) {
-    try {
-        return json::parse(text);
-    } catch (const json::exception& e) {
-        throw LoadError{file + ": invalid JSON: " + e.what()};
-    }
+JsonDocument parseDocument(std::string_view text, const std::string& file) {
+    std::string error;
+    auto doc = JsonDocument::parse(text, error);
+    if (!doc) throw LoadError{file + ": invalid JSON: " + error};
+    return std::move(*doc);
 }
 
 std::string escapeKey(std::string_view k) {
@@ -84,16 +83,16 @@ std::string child(const std::string& path, std::string_view key) { return path +
 
 std::string describeJson(const json& v) {
     switch (v.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "a boolean";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned:
-        case json::value_t::number_float: return "a number";
-        case json::value_t::string: return "a string";
-        case json::value_t::array: return "an array";
-        case json::value_t::object: return "an object";
-        default: return "a value";
+        case json::Type::Null: return "null";
+        case json::Type::Boolean: return "a boolean";
+        case json::Type::Integer:
+        case json::Type::Unsigned:
+        case json::Type::Float: return "a number";
+        case json::Type::String: return "a string";
+        case json::Type::Array: return "an array";
+        case json::Type::Object: return "an object";
     }
+    return "a value";
 }
 
 struct FileCtx {
@@ -219,7 +218,7 @@ public:
 
     void applyProps(GameObject& g, const json& node, const JsonPath& path, FileCtx& file, bool placement) {
         for (auto it = node.begin(); it != node.end(); ++it) {
-            const std::string& key = it.key();
+            const std::string_view key = it.key();
             const json& v = it.value();
             JsonPath p = child(path, key);
             if (key == "prefab" && placement) continue;
@@ -253,12 +252,12 @@ public:
                 if (!v.is_object()) fail(file, p, "expected an object of child paths");
                 for (auto o = v.begin(); o != v.end(); ++o) {
                     Transform* t = g.transform().find(o.key());
-                    if (!t || t == &g.transform()) fail(file, child(p, o.key()), "no child \"" + o.key() + "\" in the prefab");
+                    if (!t || t == &g.transform()) fail(file, child(p, o.key()), "no child \"" + std::string(o.key()) + "\" in the prefab");
                     if (!o.value().is_object()) fail(file, child(p, o.key()), "expected an object");
                     applyProps(t->gameObject(), o.value(), child(p, o.key()), file, true);
                 }
             } else {
-                fail(file, p, "unknown key \"" + key + "\"");
+                fail(file, p, "unknown key \"" + std::string(key) + "\"");
             }
         }
     }
@@ -285,7 +284,7 @@ public:
                 }
                 t.setLocalScale(s);
             } else {
-                fail(file, p, "unknown key \"" + it.key() + "\"");
+                fail(file, p, "unknown key \"" + std::string(it.key()) + "\"");
             }
         }
     }
@@ -324,7 +323,7 @@ public:
     void applyComponentFields(Component& c, const json& obj, const JsonPath& path, FileCtx& file, GameObject& g,
                               bool overriding) {
         for (auto it = obj.begin(); it != obj.end(); ++it) {
-            const std::string& key = it.key();
+            const std::string_view key = it.key();
             JsonPath p = child(path, key);
             if (key == "type") continue;
             if (key == "enabled") {
@@ -341,10 +340,10 @@ public:
         }
     }
 
-    void setField(Component& c, const std::string& name, const json& v, const JsonPath& path, FileCtx& file,
+    void setField(Component& c, std::string_view name, const json& v, const JsonPath& path, FileCtx& file,
                   GameObject& g, bool overriding) {
         const FieldInfo* f = c.typeInfo().field(name);
-        if (!f) fail(file, path, "unknown field \"" + name + "\" of " + c.typeInfo().name());
+        if (!f) fail(file, path, "unknown field \"" + std::string(name) + "\" of " + c.typeInfo().name());
         // An override replaces the whole field: references read for it before are dropped.
         if (overriding && f->type->hasRefs)
             refs_.erase(std::remove_if(refs_.begin(), refs_.end(),
@@ -396,7 +395,7 @@ public:
                 if (it.key() == "x") r.x = num(it.value(), child(path, "x"), file);
                 else if (it.key() == "y") r.y = num(it.value(), child(path, "y"), file);
                 else if (it.key() == "z") r.z = num(it.value(), child(path, "z"), file);
-                else fail(file, child(path, it.key()), "unknown key \"" + it.key() + "\" (x, y, z)");
+                else fail(file, child(path, it.key()), "unknown key \"" + std::string(it.key()) + "\" (x, y, z)");
             }
             out = r;
             return;
@@ -408,10 +407,10 @@ public:
     static void readNamedFloats(const json& v, const JsonPath& path, const FileCtx& file,
                                 std::initializer_list<std::pair<std::string_view, float*>> slots, const char* keys) {
         for (auto it = v.begin(); it != v.end(); ++it) {
-            const std::string& k = it.key();
+            const std::string_view k = it.key();
             float x = num(it.value(), child(path, k), file);
             auto slot = std::find_if(slots.begin(), slots.end(), [&](const auto& e) { return e.first == k; });
-            if (slot == slots.end()) fail(file, child(path, k), "unknown key \"" + k + "\" (" + keys + ")");
+            if (slot == slots.end()) fail(file, child(path, k), "unknown key \"" + std::string(k) + "\" (" + keys + ")");
             *slot->second = x;
         }
     }
@@ -519,7 +518,7 @@ public:
                 if (!r.componentType)
                     fail(*ctx.file, child(path, "component"), "unknown component type \"" + r.componentName + "\"");
             } else {
-                fail(*ctx.file, child(path, it.key()), "unknown key \"" + it.key() + "\" in a reference (ref, component)");
+                fail(*ctx.file, child(path, it.key()), "unknown key \"" + std::string(it.key()) + "\" in a reference (ref, component)");
             }
         }
         if (!hasRef) fail(*ctx.file, path, "a reference needs \"ref\"");
@@ -538,7 +537,7 @@ public:
             const json* target = nullptr;
             bool hasMethod = false;
             for (auto it = e.begin(); it != e.end(); ++it) {
-                const std::string& k = it.key();
+                const std::string_view k = it.key();
                 const json& x = it.value();
                 JsonPath kp = child(p, k);
                 if (k == "target") {
@@ -553,7 +552,7 @@ public:
                 } else if (k == "arg") {
                     readCallArg(entry, x, kp, ctx);
                 } else {
-                    fail(*ctx.file, kp, "unknown key \"" + k + "\" in a call (target, method, arg, dynamic)");
+                    fail(*ctx.file, kp, "unknown key \"" + std::string(k) + "\" in a call (target, method, arg, dynamic)");
                 }
             }
             if (!target) fail(*ctx.file, p, "a call needs \"target\"");
@@ -580,14 +579,14 @@ public:
             entry.argKind = ArgKind::String;
             entry.stringArg = x.get<std::string>();
         } else if (x.is_object() && x.size() == 1 && x.contains("int")) {
-            asInt(x["int"], child(path, "int"));
+            asInt(x.at("int"), child(path, "int"));
         } else if (x.is_object() && x.size() == 1 && x.contains("float")) {
             entry.argKind = ArgKind::Float;
-            entry.floatArg = num(x["float"], child(path, "float"), *ctx.file);
+            entry.floatArg = num(x.at("float"), child(path, "float"), *ctx.file);
         } else if (x.is_object() && x.size() == 1 && x.contains("string")) {
-            if (!x["string"].is_string()) fail(*ctx.file, child(path, "string"), "expected a string");
+            if (!x.at("string").is_string()) fail(*ctx.file, child(path, "string"), "expected a string");
             entry.argKind = ArgKind::String;
-            entry.stringArg = x["string"].get<std::string>();
+            entry.stringArg = x.at("string").get<std::string>();
         } else if (x.is_object() && x.contains("ref")) {
             entry.argKind = ArgKind::Object;
             PendingRef r = refFromJson(x, path, ctx);
@@ -664,14 +663,14 @@ public:
                 if (!v.is_object()) fail(file, path, "expected an object, found " + describeJson(v));
                 t.mapClear(p);
                 for (auto it = v.begin(); it != v.end(); ++it)
-                    readValue(*t.element, t.mapInsert(p, it.key()), it.value(), child(path, it.key()), ctx);
+                    readValue(*t.element, t.mapInsert(p, std::string(it.key())), it.value(), child(path, it.key()), ctx);
                 return;
             }
             case ValueKind::Record: {
                 if (!v.is_object()) fail(file, path, "expected an object (" + t.name + "), found " + describeJson(v));
                 for (auto it = v.begin(); it != v.end(); ++it) {
                     const FieldInfo* f = t.record->field(it.key());
-                    if (!f) fail(file, child(path, it.key()), "unknown field \"" + it.key() + "\" of " + t.name);
+                    if (!f) fail(file, child(path, it.key()), "unknown field \"" + std::string(it.key()) + "\" of " + t.name);
                     readValue(*f->type, f->address(p), it.value(), child(path, it.key()), ctx);
                 }
                 return;
@@ -697,10 +696,10 @@ public:
 
     const json& loadPrefab(const std::string& prefabPath, const FileCtx& file, const JsonPath& path) {
         auto it = prefabCache_.find(prefabPath);
-        if (it != prefabCache_.end()) return it->second;
+        if (it != prefabCache_.end()) return it->second.root();
         auto text = Resources::readText(prefabPath);
         if (!text) fail(file, path, "prefab \"" + prefabPath + "\" not found");
-        return prefabCache_.emplace(prefabPath, parseDocument(*text, prefabPath)).first->second;
+        return prefabCache_.emplace(prefabPath, parseDocument(*text, prefabPath)).first->second.root();
     }
 
     GameObject* resolvePath(const PendingRef& r) {
@@ -797,7 +796,7 @@ public:
     std::deque<FileCtx> files_;
     std::vector<PendingRef> refs_;
     std::vector<std::string> prefabStack_;
-    std::map<std::string, json> prefabCache_;
+    std::map<std::string, JsonDocument> prefabCache_;
 };
 
 }  // namespace
@@ -813,7 +812,8 @@ std::optional<BuiltScene> buildScene(std::string_view text, const std::string& s
     out.scene->name = sceneName;
     out.scene->buildIndex = BuildSettings::indexOf(sceneName);
     try {
-        json doc = parseDocument(text, file);
+        const JsonDocument document = parseDocument(text, file);
+        const json& doc = document.root();
         Builder b(*out.scene);
         FileCtx& f = b.addFile(file, false);
         f.doc = &doc;
@@ -832,7 +832,7 @@ std::optional<BuiltScene> buildScene(std::string_view text, const std::string& s
             } else if (it.key() == "name") {
                 if (!it.value().is_string()) Builder::fail(f, p, "expected a string");
             } else {
-                Builder::fail(f, p, "unknown key \"" + it.key() + "\" (objects, fixedDeltaTime, name)");
+                Builder::fail(f, p, "unknown key \"" + std::string(it.key()) + "\" (objects, fixedDeltaTime, name)");
             }
         }
         b.resolveAll();
@@ -853,7 +853,8 @@ GameObject* buildPrefab(std::string_view text, const std::string& file, std::uni
     holder = std::make_unique<SceneData>();
     holder->name = file;
     try {
-        json doc = parseDocument(text, file);
+        const JsonDocument document = parseDocument(text, file);
+        const json& doc = document.root();
         Builder b(*holder);
         FileCtx& f = b.addFile(file, true);
         f.doc = &doc;
