@@ -44,23 +44,23 @@ Rigidbody2D* Collider2D::attachedRigidbody() const {
 
 bool Collider2D::inWorld() const {
     detail::World2D::get().syncOne(*state_);
-    return state_->fixture != nullptr;
+    return state_->shaped;
 }
 
 Rect Collider2D::bounds() const {
     detail::World2D::get().syncOne(*state_);
-    const b2Fixture* f = state_->fixture;
-    if (!f) {
+    const detail::Collider2DState& s = *state_;
+    if (!s.shaped) {
         Vec3 p = transform().position();
         return {p.x, p.y, 0, 0};
     }
-    const b2Transform& xf = f->GetBody()->GetTransform();
-    if (f->GetType() == b2Shape::e_circle) {
-        const auto* c = static_cast<const b2CircleShape*>(f->GetShape());
+    const b2Transform& xf = s.body->body->GetTransform();
+    if (s.circle) {
+        const b2CircleShape* c = &s.circleShape;
         b2Vec2 p = b2Mul(xf, c->m_p);
         return {p.x - c->m_radius, p.y - c->m_radius, 2 * c->m_radius, 2 * c->m_radius};
     }
-    const auto* poly = static_cast<const b2PolygonShape*>(f->GetShape());
+    const b2PolygonShape* poly = &s.polygonShape;
     b2Vec2 lo = b2Mul(xf, poly->m_vertices[0]), hi = lo;
     for (int i = 1; i < poly->m_count; ++i) {
         b2Vec2 v = b2Mul(xf, poly->m_vertices[i]);
@@ -72,7 +72,8 @@ Rect Collider2D::bounds() const {
 
 bool Collider2D::overlapPoint(Vec2 point) const {
     detail::World2D::get().syncOne(*state_);
-    return state_->fixture && state_->fixture->TestPoint(b2Vec2(point.x, point.y));
+    const detail::Collider2DState& s = *state_;
+    return s.shaped && s.geometry().TestPoint(s.body->body->GetTransform(), b2Vec2(point.x, point.y));
 }
 
 Collider2DShape BoxCollider2D::localShape() const {

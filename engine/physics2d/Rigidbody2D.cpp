@@ -62,7 +62,7 @@ void Rigidbody2D::setBodyType(RigidbodyType2D type) {
     World2D& w = World2D::get();
     w.prepare(*body_);
     if (body_->body->GetType() == toB2(type)) return;
-    body_->body->SetType(toB2(type));
+    w.setBodyType(*body_, toB2(type));
     w.applyMass(*body_);
     if (type != RigidbodyType2D::Static) body_->body->SetAwake(true);
 }

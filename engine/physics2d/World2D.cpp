@@ -113,16 +113,18 @@ bool shapesOverlap(const b2Shape& sa, const b2Transform& xa, const b2Shape& sb, 
     return out.distance < 10.0f * b2_epsilon;
 }
 
-// Exact overlap of an axis-aligned box with a fixture (separating axes; touching counts).
-bool boxOverlaps(const b2AABB& box, const b2Fixture& f) {
-    const b2Transform& xf = f.GetBody()->GetTransform();
-    if (f.GetType() == b2Shape::e_circle) {
-        const auto& cs = *static_cast<const b2CircleShape*>(f.GetShape());
+const b2Transform& bodyXf(const Collider2DState& s) { return s.body->body->GetTransform(); }
+
+// Exact overlap of an axis-aligned box with a collider's shape (separating axes; touching counts).
+bool boxOverlaps(const b2AABB& box, const Collider2DState& s) {
+    const b2Transform& xf = bodyXf(s);
+    if (s.circle) {
+        const auto& cs = s.circleShape;
         b2Vec2 c = b2Mul(xf, cs.m_p);
         b2Vec2 q = b2Clamp(c, box.lowerBound, box.upperBound);
         return b2DistanceSquared(c, q) <= cs.m_radius * cs.m_radius;
     }
-    const auto& ps = *static_cast<const b2PolygonShape*>(f.GetShape());
+    const auto& ps = s.polygonShape;
     b2Vec2 v[b2_maxPolygonVertices];
     b2Vec2 lo(b2_maxFloat, b2_maxFloat), hi(-b2_maxFloat, -b2_maxFloat);
     for (int i = 0; i < ps.m_count; ++i) {
@@ -141,31 +143,32 @@ bool boxOverlaps(const b2AABB& box, const b2Fixture& f) {
     return true;
 }
 
+// Walks the query tree's colliders whose fat boxes overlap `box`, in the tree's order, while `fn`
+// returns true (as b2World::QueryAABB walks its broad phase).
 template <class F>
-struct QueryFn final : b2QueryCallback {
-    explicit QueryFn(F& f) : fn(f) {}
+struct QueryFn {
+    const b2DynamicTree& tree;
     F& fn;
-    bool ReportFixture(b2Fixture* fixture) override { return fn(fixture); }
+    bool QueryCallback(int32 proxy) { return fn(static_cast<Collider2DState*>(tree.GetUserData(proxy))); }
 };
 
 template <class F>
-void queryAABB(b2World& w, const b2AABB& box, F&& fn) {
-    QueryFn<std::remove_reference_t<F>> cb(fn);
-    w.QueryAABB(&cb, box);
+void queryAABB(const b2DynamicTree& tree, const b2AABB& box, F&& fn) {
+    QueryFn<std::remove_reference_t<F>> cb{tree, fn};
+    tree.Query(&cb, box);
 }
 
-// Counts the fixtures in `box` on a layer of `mask` (sensors only with `triggers`) that `touches`
+// Counts the colliders in `box` on a layer of `mask` (triggers only with `triggers`) that `touches`
 // confirms. With `out` each one is listed; without, the first ends the query and goes to `first`.
 template <class Touches>
-int countOverlaps(b2World& w, const b2AABB& box, std::int32_t mask, bool triggers, Touches&& touches,
+int countOverlaps(const b2DynamicTree& tree, const b2AABB& box, std::int32_t mask, bool triggers, Touches&& touches,
                   std::vector<Collider2D*>* out, Collider2D** first) {
     int count = 0;
     const auto umask = static_cast<std::uint32_t>(mask);
-    queryAABB(w, box, [&](b2Fixture* f) {
-        Collider2DState* s = World2D::stateOf(f);
+    queryAABB(tree, box, [&](Collider2DState* s) {
         if (!((umask >> (static_cast<unsigned>(s->object->layer()) & 31u)) & 1u)) return true;
-        if (f->IsSensor() && !triggers) return true;
-        if (!touches(*f)) return true;
+        if (s->trigger && !triggers) return true;
+        if (!touches(*s)) return true;
         ++count;
         if (out) {
             out->push_back(s->owner);
@@ -267,6 +270,7 @@ World2D& World2D::get() {
 }
 
 World2D::World2D() {
+    queryTree_ = std::make_unique<b2DynamicTree>();
     sensorTree_ = std::make_unique<b2DynamicTree>();
     otherTree_ = std::make_unique<b2DynamicTree>();
     listener_ = std::make_unique<Listener>(*this);
@@ -301,6 +305,8 @@ void World2D::reset() {
     for (Body2DState* b : bodies_) {
         for (Collider2DState* c : b->colliders) {
             c->fixture = nullptr;
+            c->shaped = false;
+            c->queryProxy = -1;
             c->trigProxy = -1;  // the trees are made anew below
             c->body = nullptr;
             c->ownsBody = false;
@@ -320,8 +326,10 @@ void World2D::reset() {
     begun_.clear();
     pairs_.clear();
     pairsNext_.clear();
+    queryTree_ = std::make_unique<b2DynamicTree>();
     sensorTree_ = std::make_unique<b2DynamicTree>();
     otherTree_ = std::make_unique<b2DynamicTree>();
+    solidsInBox2D_ = fixturesDirty_ = everyShapeInBox2D_ = false;
     candidates_.clear();
     trigGone_.clear();
     massDirty_ = false;
@@ -453,13 +461,174 @@ Body2DState* World2D::nearestBody(Collider2D& c) {
 }
 
 void World2D::destroyFixture(Collider2DState& s) {
-    if (!s.fixture) return;
+    if (!s.shaped) return;
     invalidatePicks();
     dropTriggerProxy(s);
-    s.body->body->DestroyFixture(s.fixture);
-    s.fixture = nullptr;
+    treeDestroy(s);
+    if (s.fixture) {
+        if (s.body->body->GetType() == b2_dynamicBody) fixturesDirty_ = true;
+        removeBox2DFixture(s);
+    }
+    std::vector<Collider2DState*>& shapes = s.body->shapes;
+    shapes.erase(std::remove(shapes.begin(), shapes.end(), &s), shapes.end());
+    s.shaped = false;
     s.body->massDirty = true;
     massDirty_ = true;
+}
+
+void World2D::addBox2DFixture(Collider2DState& s) {
+    if (s.fixture) return;
+    b2FixtureDef def;
+    def.shape = &s.geometry();
+    def.density = s.trigger ? 0.0f : 1.0f;  // mass is set per body; density only places the centre
+    def.friction = std::max(0.0f, finite(s.friction) ? s.friction : 0.0f);
+    def.restitution = std::max(0.0f, finite(s.bounciness) ? s.bounciness : 0.0f);
+    def.isSensor = s.trigger;
+    def.userData.pointer = reinterpret_cast<std::uintptr_t>(&s);
+    s.fixture = s.body->body->CreateFixture(&def);
+}
+
+void World2D::removeBox2DFixture(Collider2DState& s) {
+    if (!s.fixture) return;
+    s.body->body->DestroyFixture(s.fixture);
+    s.fixture = nullptr;
+}
+
+// Box2D needs a fixture only for a shape that can make a contact: a solid one (trigger pairs are
+// the world's own) where some dynamic body has a solid shape too. So while no enabled dynamic
+// body has one, the static and kinematic bodies' shapes (the battle's units, walked by their
+// transforms) stay out of Box2D, and moving them costs Box2D no pair search. Once one has, every
+// solid shape gets its fixture (oldest first, as they came), before the step that could make
+// the contacts; when none has any more, they go again (no contact can be left on them then).
+void World2D::updateBox2DFixtures() {
+    if (!fixturesDirty_) return;
+    fixturesDirty_ = false;
+    bool want = false;
+    for (std::size_t i = 0; i < bodies_.size() && !want; ++i) {
+        const Body2DState& b = *bodies_[i];
+        if (b.body->GetType() != b2_dynamicBody || !b.body->IsEnabled()) continue;
+        for (const Collider2DState* s : b.shapes)
+            if (!s->trigger) want = true;
+    }
+    if (want == solidsInBox2D_) return;
+    solidsInBox2D_ = want;
+    for (Body2DState* b : bodies_) {
+        if (b->body->GetType() == b2_dynamicBody) continue;
+        for (Collider2DState* s : b->shapes) {
+            if (wantsFixture(*s)) addBox2DFixture(*s);
+            else removeBox2DFixture(*s);
+        }
+    }
+}
+
+void World2D::setBodyType(Body2DState& b, b2BodyType type) {
+    const bool wasDynamic = b.body->GetType() == b2_dynamicBody;
+    b.body->SetType(type);
+    if (type == b2_staticBody) treeSync(b, b.body->GetTransform(), b.body->GetTransform());  // as SetType does
+    if (wasDynamic != (type == b2_dynamicBody)) {
+        fixturesDirty_ = true;
+        for (Collider2DState* s : b.shapes) {
+            if (wantsFixture(*s)) addBox2DFixture(*s);
+            else removeBox2DFixture(*s);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The query tree
+//
+// The area queries, casts and picks used to walk Box2D's broad phase, and the order they visit
+// colliders in decides between equal candidates (the units' picks). Box2D's broad phase is a
+// b2DynamicTree whose shape depends only on the sequence of proxies made, moved and removed; so
+// this tree goes through the very same operations at the same moments: a proxy per shape of an
+// enabled body (made with its shape at the body's transform, as a fixture's is), moved for every
+// shape of a body put somewhere by hand (newest shape first, as Box2D lists a body's fixtures),
+// made and removed with the body switched on and off, and after each step moved for the bodies
+// Box2D's solver moved (the awake non-static ones, in Box2D's body order, over the swept box of
+// the step). In a world without contacts that is exactly what Box2D did; with contacts Box2D can
+// also move bodies in its time-of-impact pass, which this tree does not follow (its order then
+// is its own, still the same from run to run).
+
+void World2D::treeCreate(Collider2DState& s, const b2Transform& xf) {
+    b2AABB box;
+    s.geometry().ComputeAABB(&box, xf, 0);
+    s.queryProxy = queryTree_->CreateProxy(box, &s);
+}
+
+void World2D::treeDestroy(Collider2DState& s) {
+    if (s.queryProxy < 0) return;
+    queryTree_->DestroyProxy(s.queryProxy);
+    s.queryProxy = -1;
+}
+
+void World2D::treeSync(Body2DState& b, const b2Transform& xf1, const b2Transform& xf2) {
+    for (auto it = b.shapes.rbegin(); it != b.shapes.rend(); ++it) {
+        Collider2DState& s = **it;
+        if (s.queryProxy < 0) continue;
+        b2AABB box1, box2, box;
+        s.geometry().ComputeAABB(&box1, xf1, 0);
+        s.geometry().ComputeAABB(&box2, xf2, 0);
+        box.Combine(box1, box2);
+        queryTree_->MoveProxy(s.queryProxy, box, box2.GetCenter() - box1.GetCenter());
+    }
+}
+
+void World2D::setBodyTransform(Body2DState& b, const b2Vec2& p, float angle) {
+    b.body->SetTransform(p, angle);
+    if (b.body->IsEnabled()) treeSync(b, b.body->GetTransform(), b.body->GetTransform());
+}
+
+// What Box2D's solver starts from: the bodies it may move (enabled, not static), whether they are
+// awake and where they stand.
+void World2D::takeBeforeStep() {
+    for (Body2DState* b : bodies_) {
+        b2Body* body = b->body;
+        if (body->GetType() == b2_staticBody || !body->IsEnabled()) continue;
+        b->awakeBefore = body->IsAwake();
+        b->centreBefore = body->GetWorldCenter();
+        b->angleBefore = body->GetAngle();
+    }
+}
+
+// The proxies of the bodies the solver moved, as Box2D's step moves its broad phase's (its bodies
+// in its order): over the box swept from the start of the step, or where the body stands when it
+// fell asleep in this step.
+void World2D::syncTreeAfterStep() {
+    for (b2Body* body = world_->GetBodyList(); body; body = body->GetNext()) {
+        if (body->GetType() == b2_staticBody || !body->IsEnabled()) continue;
+        auto* b = reinterpret_cast<Body2DState*>(body->GetUserData().pointer);
+        const bool awake = body->IsAwake();
+        if (!b->awakeBefore && !awake) continue;
+        const b2Transform& xf = body->GetTransform();
+        if (awake) {
+            b2Transform xf1;
+            xf1.q.Set(b->angleBefore);
+            xf1.p = b->centreBefore - b2Mul(xf1.q, body->GetLocalCenter());
+            treeSync(*b, xf1, xf);
+        } else {
+            treeSync(*b, xf, xf);
+        }
+    }
+}
+
+void World2D::listBoth(const b2AABB& box, std::vector<const Collider2DState*>& ours,
+                       std::vector<const Collider2DState*>& box2d) {
+    syncAll();
+    ours.clear();
+    box2d.clear();
+    queryAABB(*queryTree_, box, [&](Collider2DState* s) {
+        ours.push_back(s);
+        return true;
+    });
+    struct All final : b2QueryCallback {
+        std::vector<const Collider2DState*>* out = nullptr;
+        bool ReportFixture(b2Fixture* f) override {
+            out->push_back(World2D::stateOf(f));
+            return true;
+        }
+    } all;
+    all.out = &box2d;
+    world_->QueryAABB(&all, box);
 }
 
 void World2D::unbind(Collider2DState& s) {
@@ -534,9 +703,8 @@ void World2D::rebuildFixture(Collider2DState& s, const Affine2& key) {
     h.shape = s.shape;
     if (!finite(key)) return;
 
-    b2PolygonShape poly;
-    b2CircleShape circle;
-    b2Shape* shape = nullptr;
+    b2PolygonShape& poly = s.polygonShape;
+    b2CircleShape& circle = s.circleShape;
     const Collider2DShape& ls = s.shape;
     float len0 = std::sqrt(key.a * key.a + key.c * key.c), len1 = std::sqrt(key.b * key.b + key.d * key.d);
     if (ls.kind == Collider2DShape::Kind::Box) {
@@ -557,22 +725,20 @@ void World2D::rebuildFixture(Collider2DState& s, const Affine2& key) {
             for (int i = 0; i < 4; ++i) pts[i] = toB2(key.apply(ls.centre + corners[i]));
             poly.Set(pts, 4);
         }
-        shape = &poly;
+        s.circle = false;
     } else {
         float r = std::fabs(ls.radius) * std::max(len0, len1);
         if (!(r > 0) || !(r <= kMaxCoordinate) || !finite(ls.centre) || !placeable(key.apply(ls.centre))) return;
         circle.m_p = toB2(key.apply(ls.centre));
         circle.m_radius = r;
-        shape = &circle;
+        s.circle = true;
     }
-    b2FixtureDef def;
-    def.shape = shape;
-    def.density = s.trigger ? 0.0f : 1.0f;  // mass is set per body; density only places the centre
-    def.friction = std::max(0.0f, finite(s.friction) ? s.friction : 0.0f);
-    def.restitution = std::max(0.0f, finite(s.bounciness) ? s.bounciness : 0.0f);
-    def.isSensor = s.trigger;
-    def.userData.pointer = reinterpret_cast<std::uintptr_t>(&s);
-    s.fixture = s.body->body->CreateFixture(&def);
+    s.shaped = true;
+    Body2DState& b = *s.body;
+    b.shapes.push_back(&s);
+    if (b.body->IsEnabled()) treeCreate(s, b.body->GetTransform());  // as a fixture's proxy is made
+    if (wantsFixture(s)) addBox2DFixture(s);
+    if (!s.trigger && b.body->GetType() == b2_dynamicBody) fixturesDirty_ = true;
 }
 
 void World2D::applyMass(Body2DState& b) {
@@ -616,6 +782,12 @@ void World2D::applyBodySettings(Rigidbody2D& rb) {
     }
     if (body->IsEnabled() != rb.simulated_) {
         body->SetEnabled(rb.simulated_);
+        // As Box2D makes and removes its proxies, newest fixture first.
+        for (auto it = b->shapes.rbegin(); it != b->shapes.rend(); ++it) {
+            if (rb.simulated_) treeCreate(**it, body->GetTransform());
+            else treeDestroy(**it);
+        }
+        if (body->GetType() == b2_dynamicBody) fixturesDirty_ = true;
         invalidatePicks();
     }
 }
@@ -670,7 +842,7 @@ bool World2D::refreshBodyPose(Body2DState& b) {
     b.pose = pose;
     const b2Transform& xf = b.body->GetTransform();
     if (xf.p.x != pose.p.x || xf.p.y != pose.p.y || std::fabs(wrapAngle(xf.q.GetAngle() - pose.angle)) > 1e-7f) {
-        b.body->SetTransform(toB2(pose.p), pose.angle);
+        setBodyTransform(b, toB2(pose.p), pose.angle);
         if (b.body->GetType() != b2_staticBody) b.body->SetAwake(true);
         invalidatePicks();
     }
@@ -830,9 +1002,12 @@ void World2D::step(float dt) {
         b->frozenPosition = b->body->GetPosition();
     }
 
+    updateBox2DFixtures();
     begun_.clear();
     invalidatePicks();
+    takeBeforeStep();
     world_->Step(dt, settings_.velocityIterations, settings_.positionIterations);
+    syncTreeAfterStep();
 
     for (Body2DState* b : bodies_) {
         Rigidbody2D* rb = b->rb;
@@ -840,7 +1015,7 @@ void World2D::step(float dt) {
         b2Vec2 p = b->body->GetPosition(), v = b->body->GetLinearVelocity();
         if (rb->freezePositionX_) p.x = b->frozenPosition.x, v.x = 0;
         if (rb->freezePositionY_) p.y = b->frozenPosition.y, v.y = 0;
-        if (p.x != b->body->GetPosition().x || p.y != b->body->GetPosition().y) b->body->SetTransform(p, b->body->GetAngle());
+        if (p.x != b->body->GetPosition().x || p.y != b->body->GetPosition().y) setBodyTransform(*b, p, b->body->GetAngle());
         b->body->SetLinearVelocity(v);
     }
 
@@ -924,16 +1099,15 @@ void World2D::trackTriggers() {
         const bool enabled = b->body->IsEnabled();
         const b2Transform& xf = b->body->GetTransform();
         for (Collider2DState* s : b->colliders) {
-            b2Fixture* f = s->fixture;
-            if (!f || !enabled) {
+            if (!s->shaped || !enabled) {
                 dropTriggerProxy(*s);
                 continue;
             }
-            if (s->trigProxy >= 0 && s->trigSensor != f->IsSensor()) dropTriggerProxy(*s);
+            if (s->trigProxy >= 0 && s->trigSensor != s->trigger) dropTriggerProxy(*s);
             if (s->trigProxy < 0) {
                 b2AABB box;
-                f->GetShape()->ComputeAABB(&box, xf, 0);
-                s->trigSensor = f->IsSensor();
+                s->geometry().ComputeAABB(&box, xf, 0);
+                s->trigSensor = s->trigger;
                 s->trigProxy = triggerTree(*s).CreateProxy(box, s);
                 s->trigBox = box;
                 s->trigXf = xf;
@@ -944,7 +1118,7 @@ void World2D::trackTriggers() {
             if (xf.p.x == s->trigXf.p.x && xf.p.y == s->trigXf.p.y && xf.q.s == s->trigXf.q.s && xf.q.c == s->trigXf.q.c)
                 continue;
             b2AABB box;
-            f->GetShape()->ComputeAABB(&box, xf, 0);
+            s->geometry().ComputeAABB(&box, xf, 0);
             if (triggerTree(*s).MoveProxy(s->trigProxy, box, xf.p - s->trigXf.p)) trigSearch_.push_back(s);
             s->trigBox = box;
             s->trigXf = xf;
@@ -1011,10 +1185,10 @@ void World2D::trackTriggers() {
             c.overlapAB = c.overlapBA = false;
             c.tested = true;
         } else if (!c.tested || a.trigMovedAt == round || b.trigMovedAt == round) {
-            const b2Transform& xa = a.fixture->GetBody()->GetTransform();
-            const b2Transform& xb = b.fixture->GetBody()->GetTransform();
-            c.overlapAB = a.trigSensor && shapesOverlap(*a.fixture->GetShape(), xa, *b.fixture->GetShape(), xb);
-            c.overlapBA = b.trigSensor && shapesOverlap(*b.fixture->GetShape(), xb, *a.fixture->GetShape(), xa);
+            const b2Transform& xa = bodyXf(a);
+            const b2Transform& xb = bodyXf(b);
+            c.overlapAB = a.trigSensor && shapesOverlap(a.geometry(), xa, b.geometry(), xb);
+            c.overlapBA = b.trigSensor && shapesOverlap(b.geometry(), xb, a.geometry(), xa);
             c.tested = true;
         }
         candidates_[kept++] = c;
@@ -1171,9 +1345,9 @@ int World2D::overlapShape(const b2Shape& shape, const b2Transform& xf, std::int3
     const b2AABB box = queryBox(shape, xf);
     const bool axisAligned = shape.GetType() == b2Shape::e_polygon && xf.q.s == 0 && xf.q.c == 1;
     return countOverlaps(
-        *world_, box, mask, settings_.queriesHitTriggers,
-        [&](const b2Fixture& f) {
-            return axisAligned ? boxOverlaps(box, f) : shapesOverlap(shape, xf, *f.GetShape(), f.GetBody()->GetTransform());
+        *queryTree_, box, mask, settings_.queriesHitTriggers,
+        [&](const Collider2DState& s) {
+            return axisAligned ? boxOverlaps(box, s) : shapesOverlap(shape, xf, s.geometry(), bodyXf(s));
         },
         out, first);
 }
@@ -1184,8 +1358,8 @@ int World2D::overlapPoint(Vec2 p, std::int32_t mask, std::vector<Collider2D*>* o
     box.lowerBound = toB2(p);
     box.upperBound = toB2(p);
     return countOverlaps(
-        *world_, box, mask, settings_.queriesHitTriggers, [&](const b2Fixture& f) { return f.TestPoint(toB2(p)); }, out,
-        first);
+        *queryTree_, box, mask, settings_.queriesHitTriggers,
+        [&](const Collider2DState& s) { return s.geometry().TestPoint(bodyXf(s), toB2(p)); }, out, first);
 }
 
 namespace {
@@ -1196,11 +1370,11 @@ struct CastHit {
 };
 
 // Where a circle of radius r swept from o along the unit direction d (up to `len`) first touches a
-// fixture. `startInside` decides whether a shape already touching the start counts (at t = 0).
-bool castFixture(const b2Fixture& f, Vec2 o, float r, Vec2 d, float len, bool startInside, CastHit& hit) {
-    const b2Transform& xf = f.GetBody()->GetTransform();
-    if (f.GetType() == b2Shape::e_circle) {
-        const auto& cs = *static_cast<const b2CircleShape*>(f.GetShape());
+// collider. `startInside` decides whether a shape already touching the start counts (at t = 0).
+bool castShape(const Collider2DState& s, Vec2 o, float r, Vec2 d, float len, bool startInside, CastHit& hit) {
+    const b2Transform& xf = bodyXf(s);
+    if (s.circle) {
+        const auto& cs = s.circleShape;
         Vec2 c = fromB2(b2Mul(xf, cs.m_p));
         float R = cs.m_radius;
         Vec2 m = o - c;
@@ -1226,8 +1400,7 @@ bool castFixture(const b2Fixture& f, Vec2 o, float r, Vec2 d, float len, bool st
         hit.point = c + n * R;
         return true;
     }
-    if (f.GetType() != b2Shape::e_polygon) return false;
-    const auto& ps = *static_cast<const b2PolygonShape*>(f.GetShape());
+    const auto& ps = s.polygonShape;
     const int n = ps.m_count;
     Vec2 v[b2_maxPolygonVertices], nn[b2_maxPolygonVertices];
     for (int i = 0; i < n; ++i) {
@@ -1313,12 +1486,11 @@ int World2D::cast(Vec2 origin, float radius, Vec2 direction, float distance, std
     float bestT = 1e30f;
     std::uint64_t bestId = 0;
     std::size_t base = out ? out->size() : 0;
-    queryAABB(*world_, box, [&](b2Fixture* f) {
-        Collider2DState* s = stateOf(f);
+    queryAABB(*queryTree_, box, [&](Collider2DState* s) {
         if (!((umask >> (static_cast<unsigned>(s->object->layer()) & 31u)) & 1u)) return true;
-        if (f->IsSensor() && !triggers) return true;
+        if (s->trigger && !triggers) return true;
         CastHit h;
-        if (!castFixture(*f, origin, radius, d, len, startInside, h)) return true;
+        if (!castShape(*s, origin, radius, d, len, startInside, h)) return true;
         RaycastHit2D r;
         r.collider = s->owner;
         r.point = h.point;
@@ -1357,17 +1529,17 @@ float pickDistanceSq(const Vec3& a, const Vec3& b) {
     return std::isnan(r) ? INFINITY : r;
 }
 
-// The x extent of a fixture where its body stands now.
-void fixtureXRange(const b2Fixture& f, float& lo, float& hi) {
-    const b2Transform& xf = f.GetBody()->GetTransform();
-    if (f.GetType() == b2Shape::e_circle) {
-        const auto& cs = *static_cast<const b2CircleShape*>(f.GetShape());
+// The x extent of a collider's shape where its body stands now.
+void shapeXRange(const Collider2DState& s, float& lo, float& hi) {
+    const b2Transform& xf = bodyXf(s);
+    if (s.circle) {
+        const auto& cs = s.circleShape;
         float cx = b2Mul(xf, cs.m_p).x;
         lo = cx - cs.m_radius;
         hi = cx + cs.m_radius;
         return;
     }
-    const auto& ps = *static_cast<const b2PolygonShape*>(f.GetShape());
+    const auto& ps = s.polygonShape;
     lo = b2_maxFloat, hi = -b2_maxFloat;
     for (int i = 0; i < ps.m_count; ++i) {
         float x = b2Mul(xf, ps.m_vertices[i]).x;
@@ -1392,7 +1564,7 @@ void World2D::buildPicks() {
     for (Body2DState* b : bodies_) {
         if (!b->body->IsEnabled()) continue;
         for (Collider2DState* s : b->colliders) {
-            if (!s->fixture) continue;
+            if (!s->shaped) continue;
             const std::string& tag = s->object->tag();
             if (!last || last->tag != tag) {
                 last = nullptr;
@@ -1405,7 +1577,7 @@ void World2D::buildPicks() {
             }
             PickEntry e{s->object->transform().position().x, s};
             float lo = 0, hi = 0;
-            fixtureXRange(*s->fixture, lo, hi);
+            shapeXRange(*s, lo, hi);
             float left = e.x - lo, right = hi - e.x;
             if (std::isfinite(e.x) && left <= kWideReach && right <= kWideReach) {
                 last->sorted.push_back(e);
@@ -1471,8 +1643,8 @@ GameObject* World2D::pickInArea(const b2Shape& shape, const b2Transform& xf, con
     auto consider = [&](const PickEntry& e) {
         const Collider2DState& s = *e.s;
         if (!((umask >> (static_cast<unsigned>(s.object->layer()) & 31u)) & 1u)) return;
-        if (s.fixture->IsSensor() && !triggers) return;
-        if (!boxOverlaps(box, *s.fixture)) return;
+        if (s.trigger && !triggers) return;
+        if (!boxOverlaps(box, s)) return;
         GameObject* go = s.object;
         if (go == best) return;
         float d = pickDistanceSq(go->transform().position(), from);
@@ -1528,7 +1700,7 @@ std::size_t World2D::colliderCount() {
     std::size_t n = 0;
     for (Body2DState* b : bodies_)
         for (Collider2DState* c : b->colliders)
-            if (c->fixture) ++n;
+            if (c->shaped) ++n;
     return n;
 }
 

@@ -104,7 +104,18 @@ struct Collider2DState {
     GameObject* object = nullptr;
     std::uint64_t id = 0;           // stable for the component's lifetime (orders trigger pairs)
     Body2DState* body = nullptr;
+    // The shape in its body's space, while the collider is in the world (`shaped`): the queries,
+    // trigger pairs and picks read it. Box2D holds a fixture of it (`fixture`) only where a
+    // contact can come of it (see World2D::wantsFixture).
+    bool shaped = false;
+    bool circle = false;
+    b2PolygonShape polygonShape;
+    b2CircleShape circleShape;
     b2Fixture* fixture = nullptr;
+    int queryProxy = -1;            // in the world's query tree (while shaped and its body is enabled)
+    const b2Shape& geometry() const {
+        return circle ? static_cast<const b2Shape&>(circleShape) : static_cast<const b2Shape&>(polygonShape);
+    }
     bool live = false;              // between onEnable and onDisable
     bool pending = false;           // queued for (re)binding
     bool ownsBody = false;          // `body` is the static body of this object's bare colliders
@@ -133,11 +144,16 @@ struct Body2DState {
     TransformWatch watch;
     Pose2 pose;                     // the rigid part of watch.world
     std::vector<Collider2DState*> colliders;
+    std::vector<Collider2DState*> shapes;  // its shaped colliders, oldest shape first
     std::size_t index = 0;          // in World2D::bodies_
     bool massDirty = false;
     bool recheck = false;           // moved since its colliders were last checked
     b2Transform lastXf;             // the body's Box2D transform after the last sync or write-back
     b2Vec2 frozenPosition;          // for position constraints, taken before the step
+    // Taken before a step for a body Box2D may move: awake, its centre of mass and angle.
+    bool awakeBefore = false;
+    b2Vec2 centreBefore;
+    float angleBefore = 0;
 };
 
 struct PhysicsEvent2D {
@@ -209,6 +225,14 @@ public:
     void prepare(Body2DState& b);
     void applyMass(Body2DState& b);
     void applyBodySettings(Rigidbody2D& rb);
+    void setBodyType(Body2DState& b, b2BodyType type);
+
+    // For the tests that hold the world to its former behaviour: with `on` (set while the world is
+    // empty) every shape also gets a Box2D fixture, as all did before; `listBoth` gives what an
+    // area query of `box` visits in the world's query tree and in Box2D's broad phase, in order.
+    void setEveryShapeInBox2D(bool on) { everyShapeInBox2D_ = on; }
+    void listBoth(const b2AABB& box, std::vector<const Collider2DState*>& ours, std::vector<const Collider2DState*>& box2d);
+    bool solidsInBox2D() const { return solidsInBox2D_; }
 
     // The world.
     void flushPending();
@@ -255,6 +279,20 @@ private:
     void unbind(Collider2DState& s);
     void destroyFixture(Collider2DState& s);
     void rebuildFixture(Collider2DState& s, const Affine2& key);
+    // Box2D's fixtures: which shapes have one, and making or removing it.
+    bool wantsFixture(const Collider2DState& s) const {
+        return s.shaped && (everyShapeInBox2D_ || (!s.trigger && (solidsInBox2D_ || s.body->body->GetType() == b2_dynamicBody)));
+    }
+    void addBox2DFixture(Collider2DState& s);
+    void removeBox2DFixture(Collider2DState& s);
+    void updateBox2DFixtures();
+    // The query tree, kept as Box2D's broad phase keeps its tree (see World2D.cpp).
+    void treeCreate(Collider2DState& s, const b2Transform& xf);
+    void treeDestroy(Collider2DState& s);
+    void treeSync(Body2DState& b, const b2Transform& xf1, const b2Transform& xf2);
+    void setBodyTransform(Body2DState& b, const b2Vec2& p, float angle);
+    void takeBeforeStep();
+    void syncTreeAfterStep();
     void markPending(Collider2DState& s);
     bool refreshBodyPose(Body2DState& b);
     void snapBody(Body2DState& b);
@@ -291,6 +329,16 @@ private:
     std::vector<PhysicsEvent2D> events_, dispatching_;
     std::vector<b2Contact*> begun_;
     std::vector<TriggerPair> pairs_, pairsNext_;
+    // The queries' broad phase: every shape of an enabled body, in a tree of our own that goes
+    // through the very operations Box2D's broad phase would with every shape a fixture, so the
+    // queries visit colliders in the order they did when Box2D answered them.
+    std::unique_ptr<b2DynamicTree> queryTree_;
+    // Box2D holds fixtures only where contacts can come: the solid shapes of dynamic bodies, and
+    // every solid shape while some enabled dynamic body has one (a contact needs a dynamic body,
+    // and trigger pairs are the world's own). `fixturesDirty_`: look again before the next step.
+    bool solidsInBox2D_ = false;
+    bool fixturesDirty_ = false;
+    bool everyShapeInBox2D_ = false;
     // Trigger tracking's own broad phase: every fixture's box (Box2D's dynamic tree, fattened as
     // Box2D fattens its own), the candidate pairs kept from step to step in key order, and the ids
     // of fixtures that left since the last round.
