@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -214,12 +215,24 @@ BENCHMARK(BM_BattleFrameDrawnAtItsBusiest)->Unit(benchmark::kMillisecond)->MinTi
 // "step_ms_<units>": the part of the frame spent in the engine's physics step (two or three a
 // frame; Box2D's step, the sync and write-back, the trigger pairs and callbacks), and
 // "x600_vs_300_no_step": the frame without it, 600 against 300 (the scans, the units' own work).
+// One timed frame of the scaling run, a function of its own per size so that a profile of the run
+// (callgrind --toggle-collect='*scalingFrame*') tells the sizes apart.
+template <int Units>
+[[gnu::noinline]] void scalingFrame() {
+    Engine::runFrame(kFrame);
+}
+using FrameFn = void (*)();
+constexpr FrameFn kScalingFrames[] = {scalingFrame<50>, scalingFrame<150>, scalingFrame<300>, scalingFrame<600>};
+
 void BM_BattleFrameScaling(benchmark::State& state) {
     constexpr int kFramesPerSize = 240;
     const std::size_t sizes[] = {50, 150, 300, 600};
     double ms[4] = {}, stepMs[4] = {};
+    // BASEKEEP_SCALING_ONLY=<units> runs that size alone (for a profile of one size).
+    const char* only = std::getenv("BASEKEEP_SCALING_ONLY");
     for (auto _ : state) {
         for (int k = 0; k < 4; ++k) {
+            if (only && std::to_string(sizes[k]) != only) continue;
             const std::size_t enemies = sizes[k] / 2, heroes = sizes[k] - sizes[k] / 2;
             if (!setUpBattle(enemies, heroes)) {
                 state.SkipWithError("the Game scene or its templates did not load");
@@ -233,7 +246,7 @@ void BM_BattleFrameScaling(benchmark::State& state) {
             for (int f = 0; f < kFramesPerSize; ++f) {
                 topUp(enemies, heroes);
                 auto t0 = std::chrono::steady_clock::now();
-                Engine::runFrame(kFrame);
+                kScalingFrames[k]();
                 seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             }
             clock.on = false;

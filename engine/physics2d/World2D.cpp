@@ -96,23 +96,6 @@ void setMassSafely(b2Body* body, b2MassData md) {
     body->SetMassData(&md);
 }
 
-// Exact overlap of two convex shapes (the polygon skin Box2D keeps for stacking is left out).
-bool shapesOverlap(const b2Shape& sa, const b2Transform& xa, const b2Shape& sb, const b2Transform& xb) {
-    b2DistanceInput in;
-    in.proxyA.Set(&sa, 0);
-    in.proxyB.Set(&sb, 0);
-    if (sa.GetType() == b2Shape::e_polygon) in.proxyA.m_radius = 0;
-    if (sb.GetType() == b2Shape::e_polygon) in.proxyB.m_radius = 0;
-    in.transformA = xa;
-    in.transformB = xb;
-    in.useRadii = true;
-    b2SimplexCache cache;
-    cache.count = 0;
-    b2DistanceOutput out;
-    b2Distance(&out, &cache, &in);
-    return out.distance < 10.0f * b2_epsilon;
-}
-
 const b2Transform& bodyXf(const Collider2DState& s) { return s.body->body->GetTransform(); }
 
 // Exact overlap of an axis-aligned box with a collider's shape (separating axes; touching counts).
@@ -237,6 +220,96 @@ bool isTriggerKind(PhysicsEvent2D::Kind k) {
 }
 
 }  // namespace
+
+// Exact overlap of two convex shapes (the polygon skin Box2D keeps for stacking is left out).
+bool shapesOverlap(const b2Shape& sa, const b2Transform& xa, const b2Shape& sb, const b2Transform& xb) {
+    b2DistanceInput in;
+    in.proxyA.Set(&sa, 0);
+    in.proxyB.Set(&sb, 0);
+    if (sa.GetType() == b2Shape::e_polygon) in.proxyA.m_radius = 0;
+    if (sb.GetType() == b2Shape::e_polygon) in.proxyB.m_radius = 0;
+    in.transformA = xa;
+    in.transformB = xb;
+    in.useRadii = true;
+    b2SimplexCache cache;
+    cache.count = 0;
+    b2DistanceOutput out;
+    b2Distance(&out, &cache, &in);
+    return out.distance < 10.0f * b2_epsilon;
+}
+
+
+namespace {
+
+// A shape's world box when the shape is exactly that box: a four-cornered polygon whose sides run
+// along the axes, on a body that is not turned (its corners are then the local ones plus the
+// body's position, as Box2D places them).
+bool alignedBox(const b2Shape& shape, const b2Transform& xf, b2Vec2& lo, b2Vec2& hi) {
+    if (shape.GetType() != b2Shape::e_polygon || xf.q.s != 0 || xf.q.c != 1) return false;
+    const auto& ps = static_cast<const b2PolygonShape&>(shape);
+    if (ps.m_count != 4) return false;
+    lo.Set(b2_maxFloat, b2_maxFloat);
+    hi.Set(-b2_maxFloat, -b2_maxFloat);
+    for (int i = 0; i < 4; ++i) {
+        if (ps.m_normals[i].x != 0 && ps.m_normals[i].y != 0) return false;
+        b2Vec2 v = b2Mul(xf, ps.m_vertices[i]);
+        lo = b2Min(lo, v);
+        hi = b2Max(hi, v);
+    }
+    return true;
+}
+
+// How far apart two boxes are (negative: how deep they overlap, the shallower way).
+float boxGap(const b2Vec2& loA, const b2Vec2& hiA, const b2Vec2& loB, const b2Vec2& hiB) {
+    const float gx = std::max(loB.x - hiA.x, loA.x - hiB.x), gy = std::max(loB.y - hiA.y, loA.y - hiB.y);
+    if (gx > 0 && gy > 0) return std::sqrt(gx * gx + gy * gy);
+    return std::max(gx, gy);
+}
+
+// From a point to a box: the distance outside, or minus the depth inside.
+float pointBoxGap(const b2Vec2& p, const b2Vec2& lo, const b2Vec2& hi) {
+    const float gx = std::max(lo.x - p.x, p.x - hi.x), gy = std::max(lo.y - p.y, p.y - hi.y);
+    if (gx > 0 && gy > 0) return std::sqrt(gx * gx + gy * gy);
+    return std::max(gx, gy);
+}
+
+}  // namespace
+
+// The same answer as shapesOverlap, without the distance algorithm where the shapes are boxes
+// along the axes or circles and are clearly apart or clearly overlapping (by more than a margin
+// far above float rounding at their coordinates); near the boundary the exact test decides.
+bool triggerShapesOverlap(const b2Shape& sa, const b2Transform& xa, const b2Shape& sb, const b2Transform& xb) {
+    b2Vec2 loA, hiA, loB, hiB, cA, cB;
+    float rA = 0, rB = 0;
+    const bool circleA = sa.GetType() == b2Shape::e_circle, circleB = sb.GetType() == b2Shape::e_circle;
+    const bool boxA = !circleA && alignedBox(sa, xa, loA, hiA), boxB = !circleB && alignedBox(sb, xb, loB, hiB);
+    if ((circleA || boxA) && (circleB || boxB)) {
+        if (circleA) cA = b2Mul(xa, static_cast<const b2CircleShape&>(sa).m_p), rA = sa.m_radius;
+        if (circleB) cB = b2Mul(xb, static_cast<const b2CircleShape&>(sb).m_p), rB = sb.m_radius;
+        float gap;
+        float size;
+        if (boxA && boxB) {
+            gap = boxGap(loA, hiA, loB, hiB);
+            size = std::max({std::fabs(loA.x), std::fabs(loA.y), std::fabs(hiA.x), std::fabs(hiA.y), std::fabs(loB.x),
+                             std::fabs(loB.y), std::fabs(hiB.x), std::fabs(hiB.y)});
+        } else if (boxA) {
+            gap = pointBoxGap(cB, loA, hiA) - rB;
+            size = std::max({std::fabs(loA.x), std::fabs(loA.y), std::fabs(hiA.x), std::fabs(hiA.y), std::fabs(cB.x),
+                             std::fabs(cB.y), rB});
+        } else if (boxB) {
+            gap = pointBoxGap(cA, loB, hiB) - rA;
+            size = std::max({std::fabs(loB.x), std::fabs(loB.y), std::fabs(hiB.x), std::fabs(hiB.y), std::fabs(cA.x),
+                             std::fabs(cA.y), rA});
+        } else {
+            gap = b2Distance(cA, cB) - rA - rB;
+            size = std::max({std::fabs(cA.x), std::fabs(cA.y), std::fabs(cB.x), std::fabs(cB.y), rA, rB});
+        }
+        const float margin = 1e-4f + 1e-5f * size;
+        if (gap > margin) return false;
+        if (gap < -margin) return true;
+    }
+    return shapesOverlap(sa, xa, sb, xb);
+}
 
 b2BodyType toB2(RigidbodyType2D t) {
     switch (t) {
@@ -1187,8 +1260,8 @@ void World2D::trackTriggers() {
         } else if (!c.tested || a.trigMovedAt == round || b.trigMovedAt == round) {
             const b2Transform& xa = bodyXf(a);
             const b2Transform& xb = bodyXf(b);
-            c.overlapAB = a.trigSensor && shapesOverlap(a.geometry(), xa, b.geometry(), xb);
-            c.overlapBA = b.trigSensor && shapesOverlap(b.geometry(), xb, a.geometry(), xa);
+            c.overlapAB = a.trigSensor && triggerShapesOverlap(a.geometry(), xa, b.geometry(), xb);
+            c.overlapBA = b.trigSensor && triggerShapesOverlap(b.geometry(), xb, a.geometry(), xa);
             c.tested = true;
         }
         candidates_[kept++] = c;

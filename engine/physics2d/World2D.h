@@ -360,6 +360,12 @@ private:
     Physics2D::PickStats pickStats_;
 };
 
+// Whether two convex shapes overlap, the polygon skin Box2D keeps for stacking left out (touching
+// counts): the exact test of the queries and trigger pairs. triggerShapesOverlap gives the same
+// answer, quicker for boxes along the axes and circles that are clearly apart or overlapping.
+bool shapesOverlap(const b2Shape& sa, const b2Transform& xa, const b2Shape& sb, const b2Transform& xb);
+bool triggerShapesOverlap(const b2Shape& sa, const b2Transform& xa, const b2Shape& sb, const b2Transform& xb);
+
 // The Box2D body type of a rigidbody type.
 b2BodyType toB2(RigidbodyType2D t);
 

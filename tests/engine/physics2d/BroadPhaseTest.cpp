@@ -16,6 +16,8 @@ using namespace p2test;
 namespace {
 
 using eng::detail::Collider2DState;
+using eng::detail::shapesOverlap;
+using eng::detail::triggerShapesOverlap;
 using eng::detail::World2D;
 
 std::vector<std::string> namesOf(const std::vector<const Collider2DState*>& states) {
@@ -122,6 +124,39 @@ TEST_F(Physics2DTest, QueriesVisitCollidersInTheOrderOfBox2DsOwnBroadPhase) {
         steps(1 + pick(2));
     }
     EXPECT_GT(compared, 500);  // the queries did find colliders to order
+}
+
+// The trigger pairs' quick answer for boxes along the axes and circles must be the exact test's,
+// above all where shapes just touch, overlap by a hair or miss by one, far out along the lane too.
+TEST(TriggerShapes, TheQuickTestAnswersAsTheExactOne) {
+    std::mt19937 rng(77);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    int overlapping = 0, cases = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const float far = i % 3 == 0 ? 400.0f : 8.0f;
+        b2PolygonShape boxA, boxB;
+        b2CircleShape circleA, circleB;
+        const b2Vec2 halfA(uniform(0.05f, 1), uniform(0.05f, 1)), halfB(uniform(0.05f, 1), uniform(0.05f, 1));
+        boxA.SetAsBox(halfA.x, halfA.y, b2Vec2(uniform(-0.3f, 0.3f), uniform(-0.3f, 0.3f)), 0);
+        boxB.SetAsBox(halfB.x, halfB.y, b2Vec2(uniform(-0.3f, 0.3f), uniform(-0.3f, 0.3f)), 0);
+        circleA.m_radius = halfA.x;
+        circleB.m_radius = halfB.x;
+        const int kinds = i % 4;  // box-box, box-circle, circle-box, circle-circle
+        const b2Shape& a = kinds < 2 ? static_cast<const b2Shape&>(boxA) : circleA;
+        const b2Shape& b = kinds % 2 == 0 ? static_cast<const b2Shape&>(boxB) : circleB;
+        b2Transform xa(b2Vec2(uniform(-far, far), uniform(-2, 2)), b2Rot(i % 50 == 0 ? 0.3f : 0.0f));
+        b2Transform xb = xa;
+        // Mostly right at the edge: B placed so that the shapes touch along x or y, then nudged.
+        const float reach = (kinds < 2 ? halfA.x : circleA.m_radius) + (kinds % 2 == 0 ? halfB.x : circleB.m_radius);
+        const float nudge = i % 5 == 0 ? uniform(-0.5f, 0.5f) : uniform(-3e-4f, 3e-4f) * static_cast<float>(1 + i % 7);
+        xb.p = xa.p + b2Vec2(i % 2 ? reach + nudge : uniform(-0.3f, 0.3f), i % 2 ? uniform(-0.3f, 0.3f) : reach + nudge);
+        const bool exact = shapesOverlap(a, xa, b, xb);
+        ASSERT_EQ(triggerShapesOverlap(a, xa, b, xb), exact) << "case " << i;
+        overlapping += exact;
+        ++cases;
+    }
+    EXPECT_GT(overlapping, cases / 5);
+    EXPECT_LT(overlapping, cases * 4 / 5);
 }
 
 // Writes "<object>:<event>:<other>" for each contact callback.
