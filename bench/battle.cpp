@@ -228,6 +228,9 @@ void BM_BattleFrameScaling(benchmark::State& state) {
     constexpr int kFramesPerSize = 240;
     const std::size_t sizes[] = {50, 150, 300, 600};
     double ms[4] = {}, stepMs[4] = {};
+    // The battle's own work per timed frame: trigger enters, shape tests of trigger pairs, target
+    // picks, units fallen (enemies killed and heroes lost).
+    double enters[4] = {}, tests[4] = {}, picks[4] = {}, fallen[4] = {};
     // BASEKEEP_SCALING_ONLY=<units> runs that size alone (for a profile of one size).
     const char* only = std::getenv("BASEKEEP_SCALING_ONLY");
     for (auto _ : state) {
@@ -243,6 +246,10 @@ void BM_BattleFrameScaling(benchmark::State& state) {
             clock.seconds = 0;
             clock.steps = 0;
             clock.on = true;
+            GameData& gd = GameData::getInstance();
+            const Physics2D::StepStats steps0 = Physics2D::stepStats();
+            const std::uint64_t picks0 = Physics2D::pickStats().picks;
+            const int fallen0 = gd.enemyKilled + gd.heroDied;
             for (int f = 0; f < kFramesPerSize; ++f) {
                 topUp(enemies, heroes);
                 auto t0 = std::chrono::steady_clock::now();
@@ -250,6 +257,11 @@ void BM_BattleFrameScaling(benchmark::State& state) {
                 seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             }
             clock.on = false;
+            const Physics2D::StepStats steps1 = Physics2D::stepStats();
+            enters[k] += static_cast<double>(steps1.triggerEnters - steps0.triggerEnters) / kFramesPerSize;
+            tests[k] += static_cast<double>(steps1.shapeTests - steps0.shapeTests) / kFramesPerSize;
+            picks[k] += static_cast<double>(Physics2D::pickStats().picks - picks0) / kFramesPerSize;
+            fallen[k] += static_cast<double>(gd.enemyKilled + gd.heroDied - fallen0) / kFramesPerSize;
             ms[k] += seconds / kFramesPerSize * 1000;
             stepMs[k] += clock.seconds / kFramesPerSize * 1000;
             if (sizes[k] == 600) {
@@ -268,6 +280,19 @@ void BM_BattleFrameScaling(benchmark::State& state) {
     const double rest300 = ms[2] - stepMs[2], rest600 = ms[3] - stepMs[3];
     state.counters["x600_vs_300_no_step"] = rest300 > 0 ? rest600 / rest300 : 0;
     state.counters["x300_vs_150"] = ms[1] > 0 ? ms[2] / ms[1] : 0;
+    // Per frame at 300 and 600 units, and 600 against 300 (2 = in proportion to the units).
+    for (int k = 2; k < 4; ++k) {
+        const std::string u = std::to_string(sizes[k]);
+        state.counters["trigger_enters_" + u] = enters[k] / n;
+        state.counters["shape_tests_" + u] = tests[k] / n;
+        state.counters["picks_" + u] = picks[k] / n;
+        state.counters["fallen_" + u] = fallen[k] / n;
+    }
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+    state.counters["x600_vs_300_trigger_enters"] = ratio(enters[3], enters[2]);
+    state.counters["x600_vs_300_shape_tests"] = ratio(tests[3], tests[2]);
+    state.counters["x600_vs_300_picks"] = ratio(picks[3], picks[2]);
+    state.counters["x600_vs_300_fallen"] = ratio(fallen[3], fallen[2]);
 }
 BENCHMARK(BM_BattleFrameScaling)->Unit(benchmark::kMillisecond)->Iterations(1);
 

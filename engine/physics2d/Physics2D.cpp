@@ -303,6 +303,7 @@ GameObject* Physics2D::farthestInArea(Vec2 cornerA, Vec2 cornerB, const Vec3& fr
 }
 
 Physics2D::PickStats Physics2D::pickStats() { return World2D::get().pickStats(); }
+Physics2D::StepStats Physics2D::stepStats() { return World2D::get().stepStats(); }
 
 int Physics2D::overlapCircleAll(Vec2 centre, float radius, std::vector<Collider2D*>& results, std::int32_t mask) {
     results.clear();

@@ -185,6 +185,13 @@ public:
         std::uint64_t picks = 0, fullQueries = 0, rebuilds = 0;
     };
     static PickStats pickStats();
+
+    // What the steps did since the world was last reset: steps, trigger and collision events made,
+    // and the trigger pairs whose shapes were tested (a pair is tested again only when one moved).
+    struct StepStats {
+        std::uint64_t steps = 0, triggerEnters = 0, triggerStays = 0, triggerExits = 0, collisionEvents = 0, shapeTests = 0;
+    };
+    static StepStats stepStats();
 };
 
 // Registers Rigidbody2D, BoxCollider2D and CircleCollider2D under those names for scenes and

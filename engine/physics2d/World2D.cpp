@@ -372,6 +372,7 @@ void World2D::reset() {
     picksValid_ = false;
     pickBuckets_.clear();
     pickStats_ = {};
+    stepStats_ = {};
     for (Collider2DState* s : pending_) s->pending = false;
     pending_.clear();
     rebind_.clear();
@@ -597,7 +598,10 @@ void World2D::updateBox2DFixtures() {
 void World2D::setBodyType(Body2DState& b, b2BodyType type) {
     const bool wasDynamic = b.body->GetType() == b2_dynamicBody;
     b.body->SetType(type);
-    if (type == b2_staticBody) treeSync(b, b.body->GetTransform(), b.body->GetTransform());  // as SetType does
+    if (type == b2_staticBody) {  // as SetType does
+        const b2Transform& xf = b.body->GetTransform();
+        treeSync(b, xf, xf);
+    }
     if (wasDynamic != (type == b2_dynamicBody)) {
         fixturesDirty_ = true;
         for (Collider2DState* s : b.shapes) {
@@ -638,6 +642,12 @@ void World2D::treeSync(Body2DState& b, const b2Transform& xf1, const b2Transform
     for (auto it = b.shapes.rbegin(); it != b.shapes.rend(); ++it) {
         Collider2DState& s = **it;
         if (s.queryProxy < 0) continue;
+        if (&xf1 == &xf2) {  // in place: the two boxes are one, the displacement nothing
+            b2AABB box;
+            s.geometry().ComputeAABB(&box, xf1, 0);
+            queryTree_->MoveProxy(s.queryProxy, box, b2Vec2(0, 0));
+            continue;
+        }
         b2AABB box1, box2, box;
         s.geometry().ComputeAABB(&box1, xf1, 0);
         s.geometry().ComputeAABB(&box2, xf2, 0);
@@ -648,7 +658,10 @@ void World2D::treeSync(Body2DState& b, const b2Transform& xf1, const b2Transform
 
 void World2D::setBodyTransform(Body2DState& b, const b2Vec2& p, float angle) {
     b.body->SetTransform(p, angle);
-    if (b.body->IsEnabled()) treeSync(b, b.body->GetTransform(), b.body->GetTransform());
+    if (b.body->IsEnabled()) {
+        const b2Transform& xf = b.body->GetTransform();
+        treeSync(b, xf, xf);
+    }
 }
 
 // What Box2D's solver starts from: the bodies it may move (enabled, not static), whether they are
@@ -1075,6 +1088,7 @@ void World2D::step(float dt) {
         b->frozenPosition = b->body->GetPosition();
     }
 
+    ++stepStats_.steps;
     updateBox2DFixtures();
     begun_.clear();
     invalidatePicks();
@@ -1122,11 +1136,13 @@ void World2D::writeBack() {
 }
 
 void World2D::onBeginContact(b2Contact* c) {
+    ++stepStats_.collisionEvents;
     events_.push_back(collisionEvent(c, PhysicsEvent2D::Kind::CollisionEnter));
     begun_.push_back(c);
 }
 
 void World2D::onEndContact(b2Contact* c) {
+    ++stepStats_.collisionEvents;
     PhysicsEvent2D e;
     e.kind = PhysicsEvent2D::Kind::CollisionExit;
     e.a = stateOf(c->GetFixtureA())->owner;
@@ -1258,6 +1274,7 @@ void World2D::trackTriggers() {
             c.overlapAB = c.overlapBA = false;
             c.tested = true;
         } else if (!c.tested || a.trigMovedAt == round || b.trigMovedAt == round) {
+            ++stepStats_.shapeTests;
             const b2Transform& xa = bodyXf(a);
             const b2Transform& xb = bodyXf(b);
             c.overlapAB = a.trigSensor && triggerShapesOverlap(a.geometry(), xa, b.geometry(), xb);
@@ -1274,6 +1291,9 @@ void World2D::trackTriggers() {
     candidates_.resize(kept);
 
     auto emit = [&](PhysicsEvent2D::Kind k, const TriggerPair& p) {
+        ++(k == PhysicsEvent2D::Kind::TriggerEnter ? stepStats_.triggerEnters
+           : k == PhysicsEvent2D::Kind::TriggerStay ? stepStats_.triggerStays
+                                                    : stepStats_.triggerExits);
         PhysicsEvent2D e;
         e.kind = k;
         e.a = p.a;
@@ -1303,6 +1323,7 @@ void World2D::collectStays() {
         if (std::binary_search(begun_.begin(), begun_.end(), c)) continue;
         if (!wanted(*stateOf(c->GetFixtureA()), *stateOf(c->GetFixtureB()), PhysicsEvent2D::Kind::CollisionStay)) continue;
         events_.push_back(collisionEvent(c, PhysicsEvent2D::Kind::CollisionStay));
+        ++stepStats_.collisionEvents;
     }
     begun_.clear();
 }

@@ -257,6 +257,7 @@ public:
     GameObject* pickInArea(const b2Shape& shape, const b2Transform& xf, const Vec3& from, std::string_view tag,
                            const ObjectTest& accept, std::int32_t mask, bool farthest);
     const Physics2D::PickStats& pickStats() const { return pickStats_; }
+    const Physics2D::StepStats& stepStats() const { return stepStats_; }
 
     std::size_t bodyCount();
     std::size_t colliderCount();
@@ -358,6 +359,7 @@ private:
     std::uint64_t pickChanges_ = 0, pickTags_ = 0;
     std::vector<Collider2D*> pickScratch_;
     Physics2D::PickStats pickStats_;
+    Physics2D::StepStats stepStats_;
 };
 
 // Whether two convex shapes overlap, the polygon skin Box2D keeps for stacking left out (touching
