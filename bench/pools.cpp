@@ -13,7 +13,7 @@
 // through the pool manager that prefab builds; and a harder made-up splash with two children (an
 // effect with a sprite and two sprite children), where activation has three objects to switch.
 // A third benchmark times the engine's activation and deactivation of the made-up splash alone,
-// the floor under its spawn and return; a fourth the battle's blood1 spawn and return alone.
+// the floor under its spawn and return; two more each template's spawn and return alone.
 #include "bench/AllocationCount.h"  // first: see there
 
 #include <benchmark/benchmark.h>
@@ -161,12 +161,12 @@ void BM_ActivateAndDeactivateOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ActivateAndDeactivateOnly)->Unit(benchmark::kMicrosecond);
 
-// The pooled half alone, the battle's blood1 with nothing interleaved: what a spawn and return
-// costs while the pool's copies stay in the cache (in the side-by-side loop the copies' half
-// runs between, and the pool's effects come back colder).
-void BM_BattleBloodSpawnAlone(benchmark::State& state) {
+// The pooled half alone, with nothing interleaved: what a spawn and return costs while the pool's
+// copies stay in the cache (in the side-by-side loop the copies' half runs between, and the
+// pool's effects come back colder). The profile targets of the two side-by-side benchmarks.
+void spawnAlone(benchmark::State& state, PoolManager* (*place)(EffectLifeTime*&)) {
     EffectLifeTime* tpl = nullptr;
-    PoolManager* manager = placeUnitPools(tpl);
+    PoolManager* manager = place(tpl);
     if (!manager) {
         state.SkipWithError("no blood1 pool");
         return;
@@ -186,7 +186,12 @@ void BM_BattleBloodSpawnAlone(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBatch);
     Engine::reset();
 }
+
+void BM_BattleBloodSpawnAlone(benchmark::State& state) { spawnAlone(state, placeUnitPools); }
 BENCHMARK(BM_BattleBloodSpawnAlone)->Unit(benchmark::kMicrosecond);
+
+void BM_MadeUpSplashSpawnAlone(benchmark::State& state) { spawnAlone(state, placeMadeUpSplash); }
+BENCHMARK(BM_MadeUpSplashSpawnAlone)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

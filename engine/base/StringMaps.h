@@ -8,6 +8,7 @@
 //   this beats hashing; it is a linear search, so keep it small. Adding an entry may move the
 //   others (iterators and references are then stale).
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -81,12 +82,26 @@ public:
     }
 
 private:
-    // Lengths first: most names differ there; then the bytes, without a library call.
+    // Lengths first: most names differ there; then the bytes, without a library call. Names of 4
+    // to 16 bytes (pool tags) compare as two overlapping words, the first and the last of the name.
     static bool same(const std::string& a, std::string_view b) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < b.size(); ++i)
-            if (a[i] != b[i]) return false;
+        const std::size_t n = b.size();
+        if (a.size() != n) return false;
+        const char* p = a.data();
+        const char* q = b.data();
+        if (n >= 8 && n <= 16) return word<std::uint64_t>(p) == word<std::uint64_t>(q) &&
+                                      word<std::uint64_t>(p + n - 8) == word<std::uint64_t>(q + n - 8);
+        if (n >= 4 && n < 8) return word<std::uint32_t>(p) == word<std::uint32_t>(q) &&
+                                    word<std::uint32_t>(p + n - 4) == word<std::uint32_t>(q + n - 4);
+        for (std::size_t i = 0; i < n; ++i)
+            if (p[i] != q[i]) return false;
         return true;
+    }
+    template <class W>
+    static W word(const char* at) {
+        W w;
+        std::memcpy(&w, at, sizeof w);
+        return w;
     }
     std::vector<Entry> entries_;
 };

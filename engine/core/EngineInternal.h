@@ -104,7 +104,8 @@ inline World& world() {
 }
 
 // Operations shared by the core's files (and engine/data's loader).
-class SpillSpace;  // GameObject.cpp: room for long component lists during an activation change
+class SpillSpace;      // GameObject.cpp: room for long component lists during an activation change
+class ChangedObjects;  // GameObject.cpp: the objects an activation change flipped, parents first
 
 struct EngineAccess {
     // Private state, for the core's own helpers.
@@ -129,7 +130,7 @@ struct EngineAccess {
     static void refreshHierarchy(GameObject& g);  // recomputes activeInHierarchy and runs callbacks
     static bool parentActive(const GameObject& g);
     // Flips activeInHierarchy below a changing object, parents first, and lists the flipped objects.
-    static void markSubtree(GameObject& o, bool want, std::vector<Ref<GameObject>>& changed);
+    static void markSubtree(GameObject& o, bool want, ChangedObjects& changed);
     // Runs one object's awake/onEnable (want) or onDisable and routine stops, its flag already set.
     // `spill` holds copies of component lists too long for the stack (leased only when needed).
     static void switchObject(GameObject& o, bool want, SpillSpace& spill);

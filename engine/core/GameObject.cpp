@@ -103,29 +103,58 @@ bool EngineAccess::parentActive(const GameObject& g) {
     return g.scene_ && g.scene_->loaded;
 }
 
-void EngineAccess::addToLists(Component& c) {
-    const bool* updates = c.type_->updates_;
-    if (!(updates[0] || updates[1] || updates[2])) return;  // most components have no per-frame step
-    World& w = world();
-    for (int k = 0; k < 3; ++k) {
-        if (!updates[k] || c.listPos_[k] >= 0) continue;
-        c.listPos_[k] = static_cast<std::int32_t>(w.lists[k].size());
-        w.lists[k].push_back(&c);
-    }
+namespace {
+
+// The per-frame lists, spelled out for each of the three (the loop over them cost more than the
+// work): a component enters the lists of the steps its type overrides, at the end, and leaves
+// them by nulling its slot (the lists are compacted before their next pass). Forced inline: every
+// enable and disable runs them, and as calls their entry and exit cost more than their work.
+#if defined(__GNUC__)
+#define ENG_HOT_INLINE inline __attribute__((always_inline))
+#else
+#define ENG_HOT_INLINE inline
+#endif
+
+ENG_HOT_INLINE void enterList(World& w, Component& c, std::int32_t* pos, int k) {
+    if (pos[k] >= 0) return;
+    auto& list = w.lists[k];
+    pos[k] = static_cast<std::int32_t>(list.size());
+    list.push_back(&c);
 }
 
-void EngineAccess::removeFromLists(Component& c) {
-    // The AND of the three positions is negative only when all three are: in no list.
-    if ((c.listPos_[0] & c.listPos_[1] & c.listPos_[2]) < 0) return;
+ENG_HOT_INLINE void enterLists(Component& c, const TypeInfo& type, std::int32_t* pos) {
+    const bool* updates = type.updates_;
+    if (!(updates[0] | updates[1] | updates[2])) return;  // most components have no per-frame step
     World& w = world();
-    for (int k = 0; k < 3; ++k) {
-        std::int32_t pos = c.listPos_[k];
-        if (pos < 0) continue;
-        if (static_cast<std::size_t>(pos) < w.lists[k].size() && w.lists[k][pos] == &c) w.lists[k][pos] = nullptr;
-        c.listPos_[k] = -1;
-        w.listDirty[k] = true;
-    }
+    if (updates[0]) enterList(w, c, pos, 0);
+    if (updates[1]) enterList(w, c, pos, 1);
+    if (updates[2]) enterList(w, c, pos, 2);
 }
+
+ENG_HOT_INLINE void leaveList(World& w, const Component& c, std::int32_t* pos, int k) {
+    const std::int32_t at = pos[k];
+    if (at < 0) return;
+    auto& list = w.lists[k];
+    if (static_cast<std::size_t>(at) < list.size() && list[static_cast<std::size_t>(at)] == &c)
+        list[static_cast<std::size_t>(at)] = nullptr;
+    pos[k] = -1;
+    w.listDirty[k] = true;
+}
+
+ENG_HOT_INLINE void leaveLists(const Component& c, std::int32_t* pos) {
+    // The AND of the three positions is negative only when all three are: in no list.
+    if ((pos[0] & pos[1] & pos[2]) < 0) return;
+    World& w = world();
+    leaveList(w, c, pos, 0);
+    leaveList(w, c, pos, 1);
+    leaveList(w, c, pos, 2);
+}
+
+}  // namespace
+
+void EngineAccess::addToLists(Component& c) { enterLists(c, *c.type_, c.listPos_); }
+
+void EngineAccess::removeFromLists(Component& c) { leaveLists(c, c.listPos_); }
 
 void EngineAccess::removePendingStart(Component& c) {
     if (!c.startQueued_) return;
@@ -136,7 +165,7 @@ void EngineAccess::removePendingStart(Component& c) {
 
 void EngineAccess::enableComponent(Component& c) {
     c.live_ = true;
-    addToLists(c);
+    enterLists(c, *c.type_, c.listPos_);
     if (!c.started_ && !c.startQueued_) {
         c.startQueued_ = true;
         world().pendingStart.push_back(&c);
@@ -146,7 +175,7 @@ void EngineAccess::enableComponent(Component& c) {
 
 void EngineAccess::disableComponent(Component& c) {
     c.live_ = false;
-    removeFromLists(c);
+    leaveLists(c, c.listPos_);
     guarded(c, "onDisable", [&] { c.onDisable(); });
 }
 
@@ -204,6 +233,39 @@ private:
     std::optional<ScratchLease> lease_;
 };
 
+// The objects of a changing subtree whose activeInHierarchy flipped, parents first, each by a
+// weak handle (a callback may destroy one before its turn). Small subtrees (a pooled effect and
+// its few children) are kept on the stack; a larger one continues in a leased working set.
+class ChangedObjects {
+public:
+    ChangedObjects() = default;
+    ChangedObjects(const ChangedObjects&) = delete;
+    ChangedObjects& operator=(const ChangedObjects&) = delete;
+    void add(GameObject& o) {
+        if (size_ < kInline) {
+            inline_[size_++] = {o.handleIndex(), o.handleGeneration()};
+            return;
+        }
+        if (!lease_) lease_.emplace();
+        (**lease_).changed.emplace_back(&o);
+        ++size_;
+    }
+    std::size_t size() const { return size_; }
+    GameObject* get(std::size_t i) const {
+        if (i >= kInline) return (**lease_).changed[i - kInline].get();
+        return static_cast<GameObject*>(detail::Handles::lookup(inline_[i].index, inline_[i].generation));
+    }
+
+private:
+    static constexpr std::size_t kInline = 8;
+    struct Handle {  // a Ref's handle, left uninitialised until added (no zeroing per change)
+        std::uint32_t index, generation;
+    };
+    Handle inline_[kInline];
+    std::size_t size_ = 0;
+    std::optional<ScratchLease> lease_;
+};
+
 namespace {
 
 // An object's components as they were before its callbacks ran (the callbacks may add or remove
@@ -234,10 +296,10 @@ private:
 
 }  // namespace
 
-void EngineAccess::markSubtree(GameObject& o, bool want, std::vector<Ref<GameObject>>& changed) {
+void EngineAccess::markSubtree(GameObject& o, bool want, ChangedObjects& changed) {
     if (want ? !o.activeSelf_ : !o.activeInHierarchy_) return;
     o.activeInHierarchy_ = want;
-    changed.emplace_back(&o);
+    changed.add(o);
     for (Transform* t : o.transform_.children_) markSubtree(t->gameObject(), want, changed);
 }
 
@@ -274,13 +336,12 @@ void EngineAccess::refreshHierarchy(GameObject& g) {
         return;
     }
     // Mark the whole changed subtree first, so callbacks see a consistent hierarchy.
-    ScratchLease lease;
-    SpillSpace spill(*lease);
-    auto& changed = (*lease).changed;
-    changed.emplace_back(&g);
+    ChangedObjects changed;
+    changed.add(g);
     for (Transform* t : g.transform_.children_) markSubtree(t->gameObject(), want, changed);
-    for (const auto& r : changed) {
-        GameObject* o = r.get();
+    SpillSpace spill;
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        GameObject* o = changed.get(i);
         if (o && !o->destroying_) switchObject(*o, want, spill);
     }
 }

@@ -21,11 +21,18 @@
 //   be released. The destructor calls no callback (the callbacks' targets may already be gone while
 //   their owner is being destroyed); call clear() first when idle objects need destroying.
 // - Callbacks may be empty, except `create`. Main thread only.
+// - A pool on a hot path can take its callbacks as one object instead of four std::functions
+//   (`ObjectPool<T, Hooks>(hooks, collectionCheck, defaultCapacity, maxSize)`): a Hooks type has
+//   `T create()`, `void onGet(T&)`, `void onRelease(T&)` and `void onDestroy(T&)`, called directly
+//   (and inlined where the compiler can) rather than through a type-erased function each.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -33,7 +40,27 @@
 
 namespace eng {
 
+// The default callbacks of an ObjectPool: four std::functions, any of them empty but `create`.
 template <class T>
+struct PoolFunctions {
+    using Create = std::function<T()>;
+    using Action = std::function<void(T&)>;
+    Create create_;
+    Action onGet_, onRelease_, onDestroy_;
+
+    T create() { return create_(); }
+    void onGet(T& obj) {
+        if (onGet_) onGet_(obj);
+    }
+    void onRelease(T& obj) {
+        if (onRelease_) onRelease_(obj);
+    }
+    void onDestroy(T& obj) {
+        if (onDestroy_) onDestroy_(obj);
+    }
+};
+
+template <class T, class Hooks = PoolFunctions<T>>
 class ObjectPool {
 public:
     using Create = std::function<T()>;
@@ -41,14 +68,15 @@ public:
 
     explicit ObjectPool(Create create, Action onGet = {}, Action onRelease = {}, Action onDestroy = {},
                         bool collectionCheck = true, int defaultCapacity = 10, int maxSize = 10000)
-        : create_(std::move(create)),
-          onGet_(std::move(onGet)),
-          onRelease_(std::move(onRelease)),
-          onDestroy_(std::move(onDestroy)),
+        requires std::is_same_v<Hooks, PoolFunctions<T>>
+        : ObjectPool(checkedCreate(std::move(create), std::move(onGet), std::move(onRelease), std::move(onDestroy)),
+                     collectionCheck, defaultCapacity, maxSize) {}
+
+    ObjectPool(Hooks hooks, bool collectionCheck, int defaultCapacity, int maxSize)
+        : hooks_(std::move(hooks)),
           collectionCheck_(collectionCheck),
           defaultCapacity_(defaultCapacity),
           maxSize_(maxSize) {
-        if (!create_) throw std::invalid_argument("ObjectPool: a create callback is required");
         if (maxSize < 1) throw std::invalid_argument("ObjectPool: maxSize must be at least 1, got " + std::to_string(maxSize));
         if (defaultCapacity < 0) throw std::invalid_argument("ObjectPool: defaultCapacity must not be negative");
         idle_.reserve(static_cast<std::size_t>(std::min(defaultCapacity, maxSize)));
@@ -60,15 +88,13 @@ public:
     T get() {
         T obj = [&] {
             if (idle_.empty()) {
-                T made = create_();
+                T made = hooks_.create();
                 ++countAll_;
                 return made;
             }
-            T top = std::move(idle_.back());
-            idle_.pop_back();
-            return top;
+            return popIdle();
         }();
-        if (onGet_) onGet_(obj);
+        hooks_.onGet(obj);
         return obj;
     }
 
@@ -80,11 +106,11 @@ public:
         }
         // An object this pool never handed out is adopted, so the counts stay consistent.
         if (countActive() <= 0) ++countAll_;
-        if (onRelease_) onRelease_(obj);
+        hooks_.onRelease(obj);
         if (countInactive() < maxSize_) {
-            idle_.push_back(std::move(obj));
+            pushIdle(std::move(obj));
         } else {
-            if (onDestroy_) onDestroy_(obj);
+            hooks_.onDestroy(obj);
             --countAll_;
         }
         return true;
@@ -97,9 +123,9 @@ public:
     void clear() {
         std::vector<T> idle = std::move(idle_);
         idle_.clear();
+        std::fill(std::begin(idleBuckets_), std::end(idleBuckets_), 0u);
         countAll_ -= static_cast<int>(idle.size());
-        if (onDestroy_)
-            for (auto& obj : idle) onDestroy_(obj);
+        for (auto& obj : idle) hooks_.onDestroy(obj);
     }
 
     int countAll() const { return countAll_; }
@@ -110,29 +136,65 @@ public:
     bool collectionCheck() const { return collectionCheck_; }
 
 private:
+    static PoolFunctions<T> checkedCreate(Create create, Action onGet, Action onRelease, Action onDestroy) {
+        if (!create) throw std::invalid_argument("ObjectPool: a create callback is required");
+        return PoolFunctions<T>{std::move(create), std::move(onGet), std::move(onRelease), std::move(onDestroy)};
+    }
+
+    // Weak handles (Ref) and pointers are counted by bucket as they go idle and come out, so the
+    // double-release check of a release (the usual case: not idle) reads one counter; only when
+    // another idle object shares the bucket does it compare with the idle objects.
+    static constexpr std::size_t kBuckets = 64;
+    static constexpr bool kBucketed = requires(const T& r) { r.handleIndex(); r.handleGeneration(); r.get(); } ||
+                                      std::is_pointer_v<T>;
+    static std::size_t bucketOf(const T& obj) {
+        if constexpr (std::is_pointer_v<T>)
+            return (reinterpret_cast<std::uintptr_t>(obj) >> 4) % kBuckets;
+        else if constexpr (kBucketed)
+            return obj.handleIndex() % kBuckets;
+        else
+            return 0;
+    }
+    void countIdle(const T& obj, int by) {
+        if constexpr (kBucketed) idleBuckets_[bucketOf(obj)] += static_cast<std::uint32_t>(by);
+    }
+    void pushIdle(T&& obj) {
+        countIdle(obj, 1);
+        idle_.push_back(std::move(obj));
+    }
+    T popIdle() {
+        T top = std::move(idle_.back());
+        idle_.pop_back();
+        countIdle(top, -1);
+        return top;
+    }
+
     bool isIdle(const T& obj) const {
         // Weak handles (Ref): a live object has exactly one handle, so a live one is idle only
         // under the same handle, which compares without looking either up.
         if constexpr (requires { obj.handleIndex(); obj.handleGeneration(); obj.get(); }) {
             if (obj.get()) {
+                if (idleBuckets_[bucketOf(obj)] == 0) return false;
                 for (const T& i : idle_)
                     if (i.handleIndex() == obj.handleIndex() && i.handleGeneration() == obj.handleGeneration())
                         return true;
                 return false;
             }
+        } else if constexpr (kBucketed) {
+            if (idleBuckets_[bucketOf(obj)] == 0) return false;
         }
         if constexpr (requires(const T& a, const T& b) { bool(a == b); })
             return std::find(idle_.begin(), idle_.end(), obj) != idle_.end();
         return false;
     }
 
-    Create create_;
-    Action onGet_, onRelease_, onDestroy_;
+    Hooks hooks_;
     bool collectionCheck_;
     int defaultCapacity_;
     int maxSize_;
     int countAll_ = 0;
     std::vector<T> idle_;
+    std::uint32_t idleBuckets_[kBuckets] = {};  // idle objects by bucket (handles and pointers)
 };
 
 }  // namespace eng

@@ -40,9 +40,11 @@ void EffectLifeTime::update() {
 }
 
 void EffectLifeTime::ReturnPool() {
-    eng::Ref<EffectLifeTime> self(this);
-    onReturn.invoke();
-    if (!self) return;  // a call of onReturn destroyed the effect at once
+    if (!onReturn.entries().empty() || onReturn.listenerCount() > 0) {  // most effects have no return call
+        eng::Ref<EffectLifeTime> self(this);
+        onReturn.invoke();
+        if (!self) return;  // a call of onReturn destroyed the effect at once
+    }
     if (DebugMode) eng::Log::info(" EffectLifeTime ReturnPool: " + gameObject().name());
     if (!gameObject().activeSelf()) return;
     if (PoolEntity* pool = m_pool.get()) pool->Release(*this);

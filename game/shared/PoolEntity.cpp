@@ -18,10 +18,7 @@ void PoolEntity::Init() {
     PoolManager* manager = poolManager.get();
     if (manager && manager->poolDictionary.count(tag))
         throw std::logic_error("a pool with tag " + tag + " already exists");
-    pool = std::make_unique<EffectPool>(
-        [this] { return CreateBullet(); }, [this](eng::Ref<EffectLifeTime>& b) { OnGetBullet(b); },
-        [this](eng::Ref<EffectLifeTime>& b) { OnReleaseBullet(b); },
-        [this](eng::Ref<EffectLifeTime>& b) { OnDestroyBullet(b); }, true, 10, size);
+    pool = std::make_unique<EffectPool>(PoolHooks{this}, true, 10, size);
     if (!manager) return;
     PoolManager::PoolCompoment record;
     record.pool = this;

@@ -27,7 +27,15 @@ class PoolManager;
 
 class PoolEntity : public eng::Component {
 public:
-    using EffectPool = eng::ObjectPool<eng::Ref<EffectLifeTime>>;
+    // The pool's four callbacks, called directly (a spawn and a return each run one).
+    struct PoolHooks {
+        PoolEntity* owner;
+        eng::Ref<EffectLifeTime> create() { return owner->CreateBullet(); }
+        void onGet(eng::Ref<EffectLifeTime>& b) { owner->OnGetBullet(b); }
+        void onRelease(eng::Ref<EffectLifeTime>& b) { owner->OnReleaseBullet(b); }
+        void onDestroy(eng::Ref<EffectLifeTime>& b) { owner->OnDestroyBullet(b); }
+    };
+    using EffectPool = eng::ObjectPool<eng::Ref<EffectLifeTime>, PoolHooks>;
 
     std::string tag;
     eng::Ref<EffectLifeTime> effectTemplate;

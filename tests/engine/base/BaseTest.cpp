@@ -11,6 +11,7 @@
 #include "engine/base/MainThread.h"
 #include "engine/base/Paths.h"
 #include "engine/base/Random.h"
+#include "engine/base/StringMaps.h"
 
 namespace fs = std::filesystem;
 using namespace eng;
@@ -144,4 +145,34 @@ TEST(Resources, ReadsInsideRootAndRefusesLinksOut) {
     EXPECT_FALSE(Resources::readText("loopA"));
     Paths::setAssetsRoot({});
     fs::remove_all(root);
+}
+
+TEST(SmallStringMap, FindsExactKeysOfEveryLengthAndNoNeighbour) {
+    // Keys of 1 to 20 bytes, each with neighbours of the same length that differ in one byte
+    // (the first, the middle or the last): the comparison reads words for some lengths and
+    // bytes for others, and must tell every one apart.
+    SmallStringMap<int> map;
+    std::vector<std::string> keys;
+    for (std::size_t n = 1; n <= 20; ++n) {
+        const std::string base(n, 'a');
+        for (std::size_t at : {std::size_t{0}, n / 2, n - 1}) {
+            std::string k = base;
+            k[at] = 'b';
+            if (map.emplace(k, static_cast<int>(keys.size())).second) keys.push_back(k);
+        }
+        map.emplace(base, static_cast<int>(keys.size()));
+        keys.push_back(base);
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        auto it = map.find(keys[i]);
+        ASSERT_NE(it, map.end()) << keys[i];
+        EXPECT_EQ(it->second, static_cast<int>(i)) << keys[i];
+        // A view into a longer buffer finds the same entry (only its own bytes are read).
+        const std::string longer = keys[i] + "zzzzzzzz";
+        EXPECT_EQ(map.find(std::string_view(longer).substr(0, keys[i].size())), it);
+    }
+    EXPECT_EQ(map.find("c"), map.end());
+    EXPECT_EQ(map.find("aaaaaaaaac"), map.end());
+    EXPECT_EQ(map.find(std::string(21, 'a')), map.end());
+    EXPECT_EQ(map.find(""), map.end());
 }

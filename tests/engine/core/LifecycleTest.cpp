@@ -184,6 +184,39 @@ TEST_F(CoreTest, LongComponentListsSwitchInOrderWhenOneObjectSwitchesAnotherFrom
     EXPECT_FALSE(b.activeInHierarchy());
 }
 
+TEST_F(CoreTest, LargeSubtreesSwitchParentsFirstAndSkipObjectsDestroyedOnTheWay) {
+    // R with children A..E, each with one child (A1..E1): eleven objects, more than a change keeps
+    // on the stack. B's onEnable destroys C1 (kept on the stack) and E (kept beyond it, with E1).
+    GameObject& r = inactiveObject("R");
+    r.addComponent<Probe>();
+    std::vector<GameObject*> kids;
+    for (const char* name : {"A", "B", "C", "D", "E"}) {
+        GameObject& k = GameObject::create(name, &r.transform());
+        GameObject& kk = GameObject::create(std::string(name) + "1", &k.transform());
+        k.addComponent<Probe>();
+        kk.addComponent<Probe>();
+        kids.push_back(&k);
+        kids.push_back(&kk);
+    }
+    auto* hook = kids[2]->addComponent<Hook>();  // on B, after its probe
+    hook->whenEnabled = [&] {
+        destroyImmediate(kids[5]);  // C1
+        destroyImmediate(kids[8]);  // E
+    };
+    take();
+    r.setActive(true);
+    EXPECT_EQ(take(), (Events{"R.awake", "R.onEnable", "A.awake", "A.onEnable", "A1.awake", "A1.onEnable",
+                              "B.awake", "B.onEnable", "B.hook.onEnable", "B1.awake", "B1.onEnable", "C.awake",
+                              "C.onEnable", "D.awake", "D.onEnable", "D1.awake", "D1.onEnable"}));
+
+    hook->whenEnabled = nullptr;
+    r.setActive(false);
+    EXPECT_EQ(take(), (Events{"R.onDisable", "A.onDisable", "A1.onDisable", "B.onDisable", "B.hook.onDisable",
+                              "B1.onDisable", "C.onDisable", "D.onDisable", "D1.onDisable"}));
+    for (GameObject* g : {kids[0], kids[1], kids[2], kids[3], kids[4], kids[6], kids[7]})
+        EXPECT_FALSE(g->activeInHierarchy()) << g->name();
+}
+
 TEST_F(CoreTest, ObjectsAndComponentsDestroyedDuringActivationAreSkipped) {
     GameObject& p = inactiveObject("P");
     auto* hook = p.addComponent<Hook>();

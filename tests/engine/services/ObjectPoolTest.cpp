@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -90,6 +91,37 @@ TEST(ObjectPool, DoubleReleaseIsRefusedWithAnErrorAndChangesNothing) {
     unchecked.release(b);
     EXPECT_TRUE(unchecked.release(b));
     EXPECT_EQ(unchecked.countInactive(), 2);
+}
+
+TEST(ObjectPool, DoubleReleaseIsCaughtAmongManyIdleObjectsAndOnlyThen) {
+    // More idle objects than the check has buckets, so several share one: every second release
+    // is refused, every first one (after a get, after clear) goes through.
+    Harness h;
+    auto pool = h.make(500);
+    std::vector<Item*> out;
+    for (int i = 0; i < 200; ++i) out.push_back(pool.get());
+    for (Item* i : out) ASSERT_TRUE(pool.release(i));
+    Log::clear();
+    int refused = 0;
+    for (Item* i : out) refused += pool.release(i) ? 0 : 1;
+    EXPECT_EQ(refused, 200);
+    EXPECT_EQ(pool.countInactive(), 200);
+
+    // Half of them out again: those may be released once more, the idle half still may not.
+    std::vector<Item*> back;
+    for (int i = 0; i < 100; ++i) back.push_back(pool.get());
+    for (Item* i : back) EXPECT_TRUE(pool.release(i));
+    for (Item* i : back) EXPECT_FALSE(pool.release(i));
+    EXPECT_EQ(pool.countInactive(), 200);
+    for (int i = 0; i < 200; ++i) back.push_back(pool.get());
+    std::sort(back.begin() + 100, back.end());
+    EXPECT_EQ(std::unique(back.begin() + 100, back.end()), back.end()) << "no object handed out twice";
+    for (std::size_t i = 100; i < back.size(); ++i) ASSERT_TRUE(pool.release(back[i]));
+
+    // Cleared, the pool forgets its idle objects: one released again is adopted, not refused.
+    pool.clear();
+    EXPECT_TRUE(pool.release(out[0]));
+    EXPECT_FALSE(pool.release(out[0]));
 }
 
 TEST(ObjectPool, ClearDestroysIdleObjectsOnlyAndBadSizesAreRefused) {

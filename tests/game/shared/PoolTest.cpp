@@ -1,4 +1,5 @@
 // Effect pools: throttle, idle capacity, expiry, returns, set-up errors, destroyed idle copies.
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -157,6 +158,26 @@ TEST_F(PoolTest, ReturnPoolTwiceRunsOnReturnTwiceAndReleasesOnce) {
     // Released directly while idle: the pool's check refuses it.
     EXPECT_FALSE(entity()->Release(*e));
     EXPECT_EQ(entity()->countIdle(), 1);
+}
+
+TEST_F(PoolTest, ManyIdleCopiesRefuseASecondReleaseAndComeBackOnceEach) {
+    // More copies than the pool's double-release check has buckets: handles share them.
+    makePools(100, [](EffectLifeTime& e) { e.typeDestroy = EffectLifeTime::TypeDestroy::Manual; });
+    std::vector<EffectLifeTime*> out;
+    for (int i = 0; i < 90; ++i) out.push_back(spawn({float(10 * i + 10), 0, 0}));
+    for (EffectLifeTime* e : out) ASSERT_TRUE(entity()->Release(*e));
+    int refused = 0;
+    for (EffectLifeTime* e : out) refused += entity()->Release(*e) ? 0 : 1;
+    EXPECT_EQ(refused, 90);
+    EXPECT_EQ(entity()->countIdle(), 90);
+
+    advance(1);
+    std::vector<EffectLifeTime*> again;
+    for (int i = 0; i < 90; ++i) again.push_back(spawn({float(10 * i + 5), 0, 0}));
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(std::unique(again.begin(), again.end()), again.end()) << "no copy handed out twice";
+    EXPECT_EQ(entity()->countAll(), 90) << "all came from the idle copies";
+    for (EffectLifeTime* e : again) EXPECT_TRUE(e->gameObject().activeSelf());
 }
 
 TEST_F(PoolTest, EffectWithoutPoolRunsOnReturnAndStaysActive) {
