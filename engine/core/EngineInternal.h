@@ -136,6 +136,8 @@ struct EngineAccess {
     static void switchObject(GameObject& o, bool want, SpillSpace& spill);
     static void enableComponent(Component& c);
     static void disableComponent(Component& c);
+    static void enableNow(Component& c);   // the same, inlined into GameObject.cpp's activation
+    static void disableNow(Component& c);
     static void addToLists(Component& c);
     static void removeFromLists(Component& c);
     static void removePendingStart(Component& c);

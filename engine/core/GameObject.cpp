@@ -163,7 +163,9 @@ void EngineAccess::removePendingStart(Component& c) {
     c.startQueued_ = false;
 }
 
-void EngineAccess::enableComponent(Component& c) {
+// Inline into the activation switch (every pooled spawn and return runs them per component);
+// enableComponent and disableComponent are the same for the engine's other callers.
+ENG_HOT_INLINE void EngineAccess::enableNow(Component& c) {
     c.live_ = true;
     enterLists(c, *c.type_, c.listPos_);
     if (!c.started_ && !c.startQueued_) {
@@ -173,11 +175,15 @@ void EngineAccess::enableComponent(Component& c) {
     guarded(c, "onEnable", [&] { c.onEnable(); });
 }
 
-void EngineAccess::disableComponent(Component& c) {
+ENG_HOT_INLINE void EngineAccess::disableNow(Component& c) {
     c.live_ = false;
     leaveLists(c, c.listPos_);
     guarded(c, "onDisable", [&] { c.onDisable(); });
 }
+
+void EngineAccess::enableComponent(Component& c) { enableNow(c); }
+
+void EngineAccess::disableComponent(Component& c) { disableNow(c); }
 
 namespace {
 
@@ -311,13 +317,15 @@ void EngineAccess::switchObject(GameObject& o, bool want, SpillSpace& spill) {
             if (!c->awoken_) {
                 c->awoken_ = true;
                 guarded(*c, "awake", [c] { c->awake(); });
+                // The awake may have destroyed the component or switched the object off.
+                if (!c->alive() || c->destroying_ || !o.activeInHierarchy_) continue;
             }
-            if (c->alive() && !c->destroying_ && c->enabled_ && !c->live_ && o.activeInHierarchy_) enableComponent(*c);
+            if (c->enabled_ && !c->live_) enableNow(*c);
         }
         return;
     }
     for (Component* c : ComponentSnapshot(o.components_, spill))
-        if (c->alive() && c->live_) disableComponent(*c);
+        if (c->alive() && c->live_) disableNow(*c);
     // Routines stop after every onDisable of the object has run; most objects have none.
     bool anyRoutines = false;
     for (Component* c : o.components_) anyRoutines |= c->routines_ != 0;
