@@ -73,7 +73,6 @@ TEST(JsonDocument, ReadsAsNlohmannDoes) {
         " \t\r\n {\"spaced\" : [ 1 , 2 ] } \n",
         "[[], {}, [[]], {\"a\": {}}, [{}, []]]",
         "42", "\"just a string\"", "null", "-1.5", "\xef\xbb\xbf[1]",
-        std::string(5000, '[') + std::string(5000, ']'),  // deep nesting, no recursion
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 80));
@@ -82,6 +81,19 @@ TEST(JsonDocument, ReadsAsNlohmannDoes) {
         ASSERT_TRUE(doc) << error;
         expectSame(doc->root(), nlohmann::json::parse(text));
     }
+}
+
+TEST(JsonDocument, DeepNestingParsesWithoutRecursion) {
+    const std::size_t depth = 100000;
+    std::string error;
+    auto doc = JsonDocument::parse(std::string(depth, '[') + "{\"k\": 1}" + std::string(depth, ']'), error);
+    ASSERT_TRUE(doc) << error;
+    const JsonValue* v = &doc->root();
+    for (std::size_t i = 0; i < depth; ++i) {
+        ASSERT_TRUE(v->is_array() && v->size() == 1) << "at depth " << i;
+        v = &(*v)[0];
+    }
+    EXPECT_EQ(v->at("k").get<int>(), 1);
 }
 
 TEST(JsonDocument, RefusesWhatNlohmannRefusesWithItsText) {
