@@ -155,7 +155,8 @@ struct JsonDocumentSax {
 
 std::optional<JsonDocument> JsonDocument::parse(std::string_view text, std::string& error) {
     JsonDocument doc;
-    doc.arena_->blockSize = std::max<std::size_t>(4096, text.size() * 2);
+    // The values of a scene or prefab file take about twice its bytes: usually one block.
+    doc.arena_->blockSize = text.size() * 5 / 2 + 1024;
     JsonDocumentSax sax{*doc.arena_, {}, {}, {}, {}, {}};
     const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &sax);
     if (!ok) {
