@@ -1,6 +1,7 @@
 #include "engine/net/HttpClient.h"
 
 #include <curl/curl.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -489,15 +491,87 @@ int hookContextIndex() {
     return index;
 }
 
+// The roots every HTTPS connection trusts: the system store libcurl would load (its built-in CA
+// file and directory), plus the extra CA file. Parsing the system bundle costs tens of milliseconds,
+// more than the TLS handshake itself, so the store is built once and shared by the TLS context of
+// every connection; it is built again when the extra CA setting, or that file's content, changes
+// (the small extra file is read again for each new connection to tell).
+// Main thread (curl's callbacks run inside pump).
+class TrustedRoots {
+public:
+    ~TrustedRoots() {
+        if (store_) X509_STORE_free(store_);
+    }
+    // Null only when OpenSSL cannot make a store (the handshake then fails its check).
+    X509_STORE* get() {
+        fs::path extra = NetTls::extraCaFile();
+        std::string content = extra.empty() ? std::string() : contentOf(extra);
+        unsigned generation = NetTls::generation();
+        if (!store_ || generation != generation_ || content != extraContent_) {
+            X509_STORE* fresh = build(extra);
+            if (!fresh) return store_;
+            if (store_) X509_STORE_free(store_);  // contexts that use it hold their own reference
+            store_ = fresh;
+            generation_ = generation;
+            extraContent_ = std::move(content);
+        }
+        return store_;
+    }
+
+private:
+    static std::string contentOf(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    void findSystemPaths() {
+        if (systemKnown_) return;
+        systemKnown_ = true;
+        if (CURL* h = curl_easy_init()) {
+            char* file = nullptr;
+            char* dir = nullptr;
+            if (curl_easy_getinfo(h, CURLINFO_CAINFO, &file) == CURLE_OK && file) systemFile_ = file;
+            if (curl_easy_getinfo(h, CURLINFO_CAPATH, &dir) == CURLE_OK && dir) systemDir_ = dir;
+            curl_easy_cleanup(h);
+        }
+    }
+    X509_STORE* build(const fs::path& extra) {
+        findSystemPaths();
+        X509_STORE* s = X509_STORE_new();
+        if (!s) return nullptr;
+        if (systemFile_.empty() && systemDir_.empty()) {
+            X509_STORE_set_default_paths(s);
+        } else {
+            if (!systemFile_.empty() && X509_STORE_load_file(s, systemFile_.c_str()) != 1)
+                Log::warning("HttpRequest: cannot load the system CA file " + systemFile_);
+            if (!systemDir_.empty()) X509_STORE_load_path(s, systemDir_.c_str());  // looked up by hash when needed
+        }
+        if (!extra.empty() && X509_STORE_load_file(s, extra.c_str()) != 1)
+            Log::warning("HttpRequest: cannot load the extra CA file " + extra.string());
+        // As libcurl sets up its own store: trusted issuers first, and an intermediate in the
+        // store is an anchor too.
+        X509_STORE_set_flags(s, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+        ERR_clear_error();  // load failures are logged above; none may linger for the handshake
+        return s;
+    }
+
+    X509_STORE* store_ = nullptr;
+    unsigned generation_ = 0;
+    std::string extraContent_;
+    bool systemKnown_ = false;
+    std::string systemFile_, systemDir_;
+};
+
+TrustedRoots& trustedRoots() {
+    static TrustedRoots roots;
+    return roots;
+}
+
 CURLcode onSslContext(CURL* easy, void* sslctx, void* ud) {
     auto* r = static_cast<HttpRequest::Impl*>(ud);
     auto* ctx = static_cast<SSL_CTX*>(sslctx);
-    fs::path extra = NetTls::extraCaFile();
-    if (!extra.empty()) {
-        X509_STORE* store = SSL_CTX_get_cert_store(ctx);
-        if (X509_STORE_load_file(store, extra.c_str()) != 1)
-            Log::warning("HttpRequest: cannot load the extra CA file " + extra.string());
-    }
+    // libcurl was told to load no CA of its own (see configure): the shared store replaces the
+    // context's empty one.
+    if (X509_STORE* roots = trustedRoots().get()) SSL_CTX_set1_cert_store(ctx, roots);
     if (r->hook) {
         auto* hc = new HookContext{r, hostOf(easy)};
         SSL_CTX_set_ex_data(ctx, hookContextIndex(), hc);  // freed with the context
@@ -524,7 +598,11 @@ void configure(HttpRequest::Impl* r) {
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    // A fresh CA store per connection, so the extra CA setting always applies as it stands.
+    // The trusted roots come from TrustedRoots in the TLS context callback, built once and shared
+    // (libcurl would parse the system bundle again for every connection): libcurl loads none, and
+    // its own cache of them stays off, so the extra CA setting applies as it stands.
+    curl_easy_setopt(e, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
     curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, onSslContext);
     curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, r);

@@ -274,6 +274,31 @@ TEST_F(Http, CertificatesOfTheTestCaAreTrustedOthersRefused) {
     EXPECT_EQ(r->result(), HttpResult::Success) << r->error();
 }
 
+// The trusted roots are built once and shared: a new setting, or the extra CA file rewritten in
+// place, must still apply to the next connection.
+TEST_F(Http, TheExtraCaFileAppliesAsItStandsWhenTheNextConnectionOpens) {
+    fs::path dir = basekeep_test::makeTempDir("extra_ca");
+    fs::path ca = dir / "ca.pem";
+    auto trust = [&](const fs::path& from) { fs::copy_file(from, ca, fs::copy_options::overwrite_existing); };
+    auto fetchFromNewServer = [] {
+        TestHttpServer server(ServerCert::Good);  // a new connection, so a full handshake
+        auto r = HttpRequest::get(server.url("/echo"));
+        r->send();
+        EXPECT_TRUE(runUntilDone(r));
+        return r->result();
+    };
+    trust(TestCertificates::get().caCert);
+    HttpClient::setExtraCaFile(ca);
+    EXPECT_EQ(fetchFromNewServer(), HttpResult::Success);
+    trust(TestCertificates::get().otherCaCert);  // same path, another CA
+    EXPECT_EQ(fetchFromNewServer(), HttpResult::ConnectionError);
+    trust(TestCertificates::get().caCert);
+    EXPECT_EQ(fetchFromNewServer(), HttpResult::Success);
+    HttpClient::setExtraCaFile({});
+    EXPECT_EQ(fetchFromNewServer(), HttpResult::ConnectionError);
+    fs::remove_all(dir);
+}
+
 TEST_F(Http, CertificateHookRunsOnEveryHookedRequestBeforeAnyByteIsSent) {
     TestHttpServer good(ServerCert::Good), otherCa(ServerCert::OtherCa);
     std::vector<CertificateCheck> seen;
