@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -159,19 +160,34 @@ basekeep_test::TestHttpServer& httpsServer() {
 
 std::string downloadUrl() { return httpsServer().url("/bytes/" + std::to_string(kDownloadBytes)); }
 
-void Download100MB_Ours(benchmark::State& state) {
+// Our bundle download of `bytes`, timed from the request to the published file. `framePaced`:
+// one pump per 60 Hz frame with the rest of the frame slept, as the game pumps while it draws;
+// otherwise the benchmark's tight loop (HttpClient::wait until data comes, then pump). Returns the
+// pumps made.
+long downloadOurs(benchmark::State& state, std::uint64_t bytes, bool framePaced) {
     eng::MainThread::bindToCurrentThread();
     eng::HttpClient::setExtraCaFile(basekeep_test::TestCertificates::get().caCert);
-    const std::string url = downloadUrl();
+    const std::string url = httpsServer().url("/bytes/" + std::to_string(bytes));
     fs::path dir = fs::temp_directory_path() / ("basekeep_bench_dl_" + std::to_string(::getpid()));
+    long pumps = 0;
+    double waited = 0;  // in HttpClient::wait: no data had come yet
     for (auto _ : state) {
         fs::remove_all(dir);
         auto start = std::chrono::steady_clock::now();
+        auto frame = start;
         auto r = eng::HttpRequest::bundle(url, {"00000000000000000000000000000001", dir, {}, {}});
         r->send();
         while (!r->isDone()) {
-            eng::HttpClient::wait(50);
+            if (framePaced) {
+                frame += std::chrono::microseconds(16667);
+                std::this_thread::sleep_until(frame);
+            } else {
+                auto waitStart = std::chrono::steady_clock::now();
+                eng::HttpClient::wait(50);
+                waited += std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStart).count();
+            }
             eng::HttpClient::pump();
+            ++pumps;
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (r->result() != eng::HttpResult::Success) state.SkipWithError(r->error().c_str());
@@ -179,7 +195,20 @@ void Download100MB_Ours(benchmark::State& state) {
     fs::remove_all(dir);
     eng::HttpClient::setExtraCaFile({});
     state.counters["MB_per_s"] =
-        benchmark::Counter(static_cast<double>(kDownloadBytes) * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+        benchmark::Counter(static_cast<double>(bytes) * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+    if (!framePaced) state.counters["waited_ms"] = waited * 1000 / static_cast<double>(state.iterations());
+    return pumps;
+}
+
+void Download100MB_Ours(benchmark::State& state) { downloadOurs(state, kDownloadBytes, false); }
+
+// Not against curl: how much the game's once-a-frame pump moves (a bundle downloading behind the
+// loading screen). `KB_per_frame` = body bytes per pump.
+void Download32MB_OursAtFrameRate(benchmark::State& state) {
+    constexpr std::uint64_t bytes = 32ull << 20;
+    long pumps = downloadOurs(state, bytes, true);
+    state.counters["KB_per_frame"] =
+        pumps ? static_cast<double>(bytes) * static_cast<double>(state.iterations()) / 1024.0 / static_cast<double>(pumps) : 0;
 }
 
 std::size_t writeToFile(char* data, std::size_t size, std::size_t count, void* file) {
@@ -225,6 +254,7 @@ BENCHMARK(SocketIoRoundTrip_Ours)->UseManualTime()->Unit(benchmark::kMillisecond
 BENCHMARK(SocketIoRoundTrip_Reference)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Download100MB_Ours)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Download100MB_Curl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(Download32MB_OursAtFrameRate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv) {
     eng::Log::setEcho(false);
