@@ -31,8 +31,7 @@ protected:
     }
     bool finish(ConfigManager& c) {
         for (int i = 0; i < 3000 && !c.finished(); ++i) {
-            eng::HttpClient::pump();  // the application's frame hook does this
-            eng::Engine::runFrame(0.02f);
+            eng::Engine::runFrame(0.02f);  // pumps the HTTP client at the frame's start
             eng::HttpClient::wait(5);
         }
         return c.finished();
