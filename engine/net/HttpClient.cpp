@@ -10,17 +10,21 @@
 #include <openssl/x509v3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
 #include <system_error>
+#include <thread>
 
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
@@ -113,6 +117,91 @@ std::optional<std::uint64_t> parseU64(std::string_view s) {
     return v;
 }
 
+// A bundle's body goes to its file on a thread of its own, so the pump that moves the transfer
+// never waits on the disk (the kernel's copy into the page cache, or a stall while dirty pages are
+// written back): about half of a local download's time. The bytes are copied into blocks handed
+// over in order; the main thread waits only when kMaxQueuedBlocks are still unwritten. A failed
+// write shows at the next `write` or at `close`. The thread touches nothing but the file.
+class FileWriter {
+public:
+    explicit FileWriter(std::FILE* file) : file_(file), thread_([this] { run(); }) {}
+    ~FileWriter() { close(); }
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+
+    // Main thread. False once any write failed (nothing more is taken).
+    bool write(const char* p, std::size_t n) {
+        if (failed_.load(std::memory_order_relaxed)) return false;
+        while (n > 0) {
+            if (block_.capacity() == 0) block_.reserve(kBlockBytes);
+            std::size_t take = std::min(n, kBlockBytes - block_.size());
+            block_.insert(block_.end(), p, p + take);
+            p += take;
+            n -= take;
+            if (block_.size() == kBlockBytes) handOver();
+        }
+        return !failed_.load(std::memory_order_relaxed);
+    }
+    // Main thread. Writes what is queued, closes the file; false when any write or the close failed.
+    bool close() {
+        if (!file_) return !failed_;
+        if (!block_.empty()) handOver();
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+        if (std::fclose(file_) != 0) failed_ = true;
+        file_ = nullptr;
+        return !failed_;
+    }
+
+private:
+    static constexpr std::size_t kBlockBytes = 1u << 20;
+    static constexpr std::size_t kMaxQueuedBlocks = 8;
+
+    void handOver() {
+        std::unique_lock lock(mutex_);
+        space_.wait(lock, [&] { return queue_.size() < kMaxQueuedBlocks; });
+        queue_.push_back(std::move(block_));
+        block_ = {};
+        if (!spare_.empty()) {
+            block_ = std::move(spare_.back());  // reuse a written block's memory
+            spare_.pop_back();
+        }
+        lock.unlock();
+        wake_.notify_one();
+    }
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return !queue_.empty() || closing_; });
+            if (queue_.empty()) break;  // closing, all written
+            std::vector<char> block = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            if (!failed_ && std::fwrite(block.data(), 1, block.size(), file_) != block.size()) failed_ = true;
+            block.clear();
+            lock.lock();
+            if (spare_.size() < 2) spare_.push_back(std::move(block));
+            space_.notify_one();
+        }
+        lock.unlock();
+        if (!failed_ && std::fflush(file_) != 0) failed_ = true;
+    }
+
+    std::FILE* file_;
+    std::vector<char> block_;  // main thread's block being filled
+    std::mutex mutex_;
+    std::condition_variable wake_, space_;
+    std::deque<std::vector<char>> queue_;
+    std::vector<std::vector<char>> spare_;
+    bool closing_ = false;
+    std::atomic<bool> failed_{false};
+    std::thread thread_;  // last: starts once the rest is set up
+};
+
 }  // namespace
 
 struct HttpRequest::Impl {
@@ -148,7 +237,7 @@ struct HttpRequest::Impl {
     bool isBundle = false;
     BundleOptions bundle;
     fs::path entry, part;
-    std::FILE* file = nullptr;
+    std::unique_ptr<FileWriter> file;  // the .part being written
     std::uint64_t resumeFrom = 0;  // bytes already in the .part when this attempt began
     int resumes = 0;
     bool restartedFromZero = false;
@@ -171,7 +260,6 @@ struct HttpRequest::Impl {
     std::uint64_t streamedBytes = 0;
 
     ~Impl() {
-        if (file) std::fclose(file);
         if (slist) curl_slist_free_all(slist);
         if (verifyMd) EVP_MD_CTX_free(verifyMd);
         if (streamMd) EVP_MD_CTX_free(streamMd);
@@ -344,9 +432,16 @@ bool startBundleBody(HttpRequest::Impl* r) {
             return false;
         }
     }
-    r->file = std::fopen(r->part.c_str(), r->resumeFrom > 0 ? "ab" : "wb");
-    if (!r->file) {
+    std::FILE* f = std::fopen(r->part.c_str(), r->resumeFrom > 0 ? "ab" : "wb");
+    if (!f) {
         r->writeError = "cannot write " + r->part.string();
+        return false;
+    }
+    try {
+        r->file = std::make_unique<FileWriter>(f);
+    } catch (const std::exception& e) {  // no thread to be had
+        std::fclose(f);
+        r->writeError = "cannot write " + r->part.string() + ": " + e.what();
         return false;
     }
     // Hash as the bytes come when they start the file, or continue what this request hashed so far.
@@ -371,7 +466,7 @@ size_t onWrite(char* p, size_t size, size_t n, void* ud) {
     }
     if (r->errorBodyToMemory) return keepInMemory(r, p, len) ? len : 0;
     if (!withinExpectedSize(r, r->resumeFrom + r->attemptBytes + len)) return 0;
-    if (std::fwrite(p, 1, len, r->file) != len) {
+    if (!r->file->write(p, len)) {
         r->writeError = "cannot write " + r->part.string();
         r->dropStream();
         return 0;
@@ -739,10 +834,7 @@ void finish(HttpRequest::Impl* r, HttpResult result, std::string error) {
         curl_easy_cleanup(r->easy);
         r->easy = nullptr;
     }
-    if (r->file) {
-        std::fclose(r->file);
-        r->file = nullptr;
-    }
+    r->file.reset();  // what was queued is written, the file closed
     if (r->verifyMd) {
         EVP_MD_CTX_free(r->verifyMd);
         r->verifyMd = nullptr;
@@ -890,9 +982,14 @@ void onDone(HttpRequest::Impl* r, CURLcode code) {
     curl_easy_getinfo(r->easy, CURLINFO_RESPONSE_CODE, &status);
     r->status = status;
     if (r->file) {
-        std::fflush(r->file);
-        std::fclose(r->file);
-        r->file = nullptr;
+        bool written = r->file->close();
+        r->file.reset();
+        if (!written && r->writeError.empty()) {
+            // The transfer ended before the writer's failure showed in a write callback.
+            r->dropStream();
+            finish(r, HttpResult::DataProcessingError, "cannot write " + r->part.string());
+            return;
+        }
     }
     if (code != CURLE_OK) {
         if (!r->writeError.empty()) {

@@ -13,14 +13,17 @@
 //   failure, time-out, abort, a cut transfer), ProtocolError (status >= 400; the body still
 //   arrives), DataProcessingError (the reply could not be stored or failed its checks).
 // - Certificates are always checked against the system store, plus the extra CA file of
-//   `setExtraCaFile` (tests). A request's certificate hook sees the peer's certificates and the
+//   `setExtraCaFile` (tests); the store is parsed once and shared by every connection, and again
+//   when that setting or the extra file's content changes. A request's certificate hook sees the peer's certificates and the
 //   standard check's verdict and may refuse; it can never accept what the standard check refused.
 //   It runs inside the handshake, before any request byte is sent, on the main thread (inside
 //   pump), on every hooked request (those never reuse a connection or a TLS session).
 // - Bundle mode (`HttpRequest::bundle`): the file of a URL and a 128-bit version hash lives in an
 //   on-disk cache; a miss downloads into "<entry>.part", checks it and publishes it by rename, so a
 //   failed or cut download never leaves a bad entry; a cut transfer is resumed with a Range
-//   request (at once, a few times, and by a later request for the same entry). With an expected
+//   request (at once, a few times, and by a later request for the same entry). The body reaches
+//   the .part through a writer thread of its own (it touches only that file), so the pump never
+//   waits on the disk; results and callbacks stay on the main thread. With an expected
 //   SHA-256 the body is hashed as it is written (read back only for a .part left by an earlier
 //   request), and a cache hit is hashed too (a chunk per pump) before it is used: an entry that no
 //   longer matches, even at the same length, is removed and downloaded again.

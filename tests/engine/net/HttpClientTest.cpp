@@ -420,6 +420,25 @@ TEST_F(Bundles, MissDownloadsAndPublishesHitServesFromDisk) {
     EXPECT_EQ(server.requestCount("/bytes/300000"), 1);
 }
 
+// A full disk fails the download, whether the failed write shows while the bytes still come or
+// only once the file is closed (a body smaller than what is written at a time); nothing is published.
+TEST_F(Bundles, AFailedWriteFailsTheDownloadAndPublishesNothing) {
+    TestHttpServer server(ServerCert::Good);
+    const std::string failing = "33333333333333333333333333333333";
+    for (std::size_t n : {std::size_t{200000}, std::size_t{5000000}}) {
+        SCOPED_TRACE(n);
+        std::string url = server.url("/bytes/" + std::to_string(n));
+        fs::path dir = cache / sha256(url).substr(0, 32);
+        fs::create_directories(dir);
+        fs::create_symlink("/dev/full", dir / (failing + ".part"));
+        auto r = fetch(url, {failing, {}, {}, {}});
+        EXPECT_EQ(r->result(), HttpResult::DataProcessingError) << r->error();
+        EXPECT_NE(r->error().find("cannot write"), std::string::npos) << r->error();
+        EXPECT_FALSE(fs::exists(dir / failing));
+        EXPECT_EQ(HttpClient::activeCount(), 0u);
+    }
+}
+
 TEST_F(Bundles, CutTransferResumesWithRangeAndFailuresLeaveNoEntry) {
     TestHttpServer server;
     const std::size_t n = 1000000;
