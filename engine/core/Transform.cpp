@@ -30,6 +30,12 @@ void Transform::setRotation(const Quat& q) {
 }
 
 void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
+    if (!parent_) {  // a root (a pooled effect, usually): both are local, as the two setters leave them
+        localPosition_ = p;
+        localRotation_ = q.normalized();
+        changes_ += 2;
+        return;
+    }
     setPosition(p);
     setRotation(q);
 }
