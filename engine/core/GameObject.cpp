@@ -309,7 +309,7 @@ void EngineAccess::markSubtree(GameObject& o, bool want, ChangedObjects& changed
     for (Transform* t : o.transform_.children_) markSubtree(t->gameObject(), want, changed);
 }
 
-void EngineAccess::switchObject(GameObject& o, bool want, SpillSpace& spill) {
+ENG_HOT_INLINE void EngineAccess::switchObject(GameObject& o, bool want, SpillSpace& spill) {
     if (want) {
         for (Component* c : ComponentSnapshot(o.components_, spill)) {
             if (!o.activeInHierarchy_) break;
