@@ -84,6 +84,14 @@ PoolManager* placeUnitPools(EffectLifeTime*& tpl) {
 
 using Clock = std::chrono::steady_clock;
 
+// The next spawn point: a new spot each time, so the throttle lets every spawn through. Kept
+// below a million: a float counting up by one stops changing past 2^24, and a long run (16 spawns
+// an iteration) got there; the throttle then refused the spawn and the loop returned a null effect.
+float nextSpot(float& x) {
+    x = x >= 1e6f ? 1 : x + 1;
+    return x;
+}
+
 void sideBySide(benchmark::State& state, PoolManager* (*place)(EffectLifeTime*&)) {
     EffectLifeTime* tpl = nullptr;
     PoolManager* manager = place(tpl);
@@ -100,16 +108,14 @@ void sideBySide(benchmark::State& state, PoolManager* (*place)(EffectLifeTime*&)
         const std::uint64_t allocationsBefore = g_allocations;
         const auto t0 = Clock::now();
         for (EffectLifeTime*& e : pooled) {
-            x += 1;  // a new spot each time, so the throttle lets every spawn through
-            e = manager->Spawn(kTag, {x, 0, 0}, Quat::identity());
+            e = manager->Spawn(kTag, {nextSpot(x), 0, 0}, Quat::identity());
         }
         for (EffectLifeTime* e : pooled) e->ReturnPool();
         Engine::runFrame(0);
         const auto t1 = Clock::now();
         poolAllocations += g_allocations - allocationsBefore;
         for (GameObject*& g : copies) {
-            x += 1;
-            g = instantiate(tpl->gameObject(), {x, 0, 0}, Quat::identity());
+            g = instantiate(tpl->gameObject(), {nextSpot(x), 0, 0}, Quat::identity());
             g->setActive(true);  // as a pool's get switches on a copy of an inactive template
         }
         for (GameObject* g : copies) {
@@ -175,8 +181,7 @@ void spawnAlone(benchmark::State& state, PoolManager* (*place)(EffectLifeTime*&)
     float x = 0;
     for (auto _ : state) {
         for (EffectLifeTime*& e : pooled) {
-            x += 1;
-            e = manager->Spawn(kTag, {x, 0, 0}, Quat::identity());
+            e = manager->Spawn(kTag, {nextSpot(x), 0, 0}, Quat::identity());
         }
         for (EffectLifeTime* e : pooled) e->ReturnPool();
         Engine::runFrame(0);
