@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -160,6 +161,7 @@ bool Graphics::init(const GraphicsOptions& o) {
 }
 
 Graphics::~Graphics() {
+    solids_.clear();
     sprites_.reset();
     fonts_.reset();
     if (renderer_) SDL_DestroyRenderer(ren(renderer_));
@@ -471,6 +473,43 @@ void Graphics::fillRect(float x, float y, float w, float h, gfx::Color c) {
     SDL_SetRenderDrawColor(ren(renderer_), c.r, c.g, c.b, c.a);
     SDL_FRect r{x, y, w, h};
     SDL_RenderFillRectF(ren(renderer_), &r);
+}
+
+void Graphics::fillSolid(int x, int y, int w, int h, gfx::Color c) {
+    if (w <= 0 || h <= 0 || c.a == 0) return;
+    SDL_Renderer* r = ren(renderer_);
+    Solid* hit = nullptr;
+    for (Solid& e : solids_)
+        if (e.w == w && e.h == h && e.colour == c) hit = &e;
+    if (!hit) {
+        // ARGB8888: the format SDL fills a blended triangle's surface in on these targets.
+        SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!t || SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+            if (t) SDL_DestroyTexture(t);
+            fillRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h), c);
+            return;
+        }
+        const Uint32 value = (Uint32{c.a} << 24) | (Uint32{c.r} << 16) | (Uint32{c.g} << 8) | Uint32{c.b};
+        for (int row = 0; row < h; ++row) {
+            Uint32* p = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(row) * pitch);
+            std::fill(p, p + w, value);
+        }
+        SDL_UnlockTexture(t);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        if (solids_.size() >= 4) {  // the least recently used makes room
+            auto oldest = std::min_element(solids_.begin(), solids_.end(),
+                                           [](const Solid& a, const Solid& b) { return a.used < b.used; });
+            solids_.erase(oldest);
+        }
+        solids_.push_back({w, h, c, 0, TextureAccess::wrap(t, w, h, generation_)});
+        hit = &solids_.back();
+    }
+    hit->used = ++scaledUses_;
+    SDL_Texture* t = TextureAccess::sdl(*hit->texture);
+    const SDL_Rect at{x, y, w, h};
+    SDL_RenderCopy(r, t, nullptr, &at);
 }
 
 Image Graphics::readPixels() {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/render/Font.h"
 #include "engine/render/Image.h"
@@ -103,6 +104,11 @@ public:
     void clear(gfx::Color colour);
     void draw(const Texture& texture, const gfx::Quad& quad);
     void fillRect(float x, float y, float w, float h, gfx::Color colour);
+    // A plain rectangle of whole pixels blended over the frame, with the pixels SDL's software
+    // renderer gives two plain triangles covering it (it fills each into a new surface of its
+    // bounding box and blends that): copied from a rectangle of the colour kept on the device
+    // (a few sizes and colours), so an unchanging overlay costs one blended copy a frame.
+    void fillSolid(int x, int y, int w, int h, gfx::Color colour);
     void present();
 
     // The mirrored-quad path (Auto unless set); mirrorPathInUse() is what Auto resolves to.
@@ -167,6 +173,13 @@ private:
     gfx::TurnPath turnPath_ = gfx::TurnPath::Auto;
     bool scaledCache_ = true;
     std::uint64_t scaledUses_ = 0;
+    struct Solid {
+        int w = 0, h = 0;
+        gfx::Color colour;
+        std::uint64_t used = 0;
+        std::unique_ptr<Texture> texture;
+    };
+    std::vector<Solid> solids_;
     std::unique_ptr<FontCache> fonts_;
     std::unique_ptr<SpriteCache> sprites_;
 };

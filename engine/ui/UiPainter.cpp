@@ -63,6 +63,23 @@ void UiPainter::quad(const Texture* texture, const std::array<Vec2, 4>& c, float
             return;
         }
     }
+    if (!texture && graphics_ && graphics_->software() && colour.a > 0 && c[0].x == c[1].x && c[2].x == c[3].x &&
+        c[1].y == c[2].y && c[0].y == c[3].y) {
+        // A plain upright rectangle (a dimming overlay, a panel's backing): SDL's software renderer
+        // fills triangles into a new surface of their size and blends that, twice a quad. The same
+        // pixels come from one blended copy of a kept rectangle of the colour, placed where the
+        // triangles' corners land (SDL drops their fractions).
+        const int x0 = static_cast<int>(std::min(c[0].x, c[3].x)), x1 = static_cast<int>(std::max(c[0].x, c[3].x));
+        const int top = static_cast<int>(height_ - std::max(c[0].y, c[1].y));
+        const int bottom = static_cast<int>(height_ - std::min(c[0].y, c[1].y));
+        if (!clips_.empty()) {
+            const Rect& k = clips_.back();
+            if (k.width <= 0 || k.height <= 0) return;
+        }
+        graphics_->fillSolid(x0, top, x1 - x0, bottom - top, {byte(colour.r), byte(colour.g), byte(colour.b), byte(colour.a)});
+        ++drawCalls_;
+        return;
+    }
     // Fan around the bottom-left corner: bl, tl, tr, br.
     Vec2 pts[4] = {c[0], c[1], c[2], c[3]};
     Vec2 uvs[4] = {{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}};

@@ -1,10 +1,13 @@
 // What the UI draws on a headless device: canvas and sibling order, group alpha, fill methods,
 // clipping and text.
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/UiPainter.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
 using namespace eng;
@@ -236,4 +239,50 @@ TEST_F(UiDrawingTest, RichTextColoursAndBoldensItsTagsAndShowsOtherAnglesAsWritt
         }
     EXPECT_GT(red, 50u);
     EXPECT_GT(white, 50u);
+}
+
+// Plain upright rectangles are copied from a kept rectangle of their colour on the software
+// renderer: the pixels must be those of the two triangles they replace, fractional corners,
+// edges off the screen, clipping and more colours than the device keeps included.
+TEST_F(UiDrawingTest, PlainRectanglesDrawTheTrianglesPixels) {
+    struct Case { Rect r; Color c; bool clip; };
+    const Case cases[] = {
+        {{10.3f, 20.6f, 240.1f, 160.4f}, Color(0.1f, 0.2f, 0.8f, 0.5f), false},
+        {{-15.7f, -8.2f, 120.9f, 90.5f}, Color(1, 0.5f, 0, 1), false},
+        {{250.5f, 200.5f, 100, 80}, Color(0, 0, 0, 0.3f), false},
+        {{40, 30, 200, 150}, Color(0.9f, 0.9f, 0.2f, 0.7f), true},
+        {{0, 0, float(kW), float(kH)}, Color(0, 0, 0, 0.5f), false},
+        {{5.9f, 5.9f, 0.6f, 30}, Color(1, 1, 1, 1), false},  // narrower than a pixel's edge to edge
+    };
+    auto background = [&] {
+        // A gradient under every case, so blending shows.
+        graphics->clear({0, 0, 0, 255});
+        for (int y = 0; y < kH; y += 8)
+            for (int x = 0; x < kW; x += 8)
+                graphics->fillRect(float(x), float(y), 8, 8,
+                                   {std::uint8_t(x * 255 / kW), std::uint8_t(y * 255 / kH), std::uint8_t((x + y) & 255), 255});
+    };
+    for (int round = 0; round < 2; ++round) {  // the second round draws from the kept rectangles
+        for (const Case& k : cases) {
+            const std::array<Vec2, 4> corners = {Vec2{k.r.xMin(), k.r.yMin()}, Vec2{k.r.xMin(), k.r.yMax()},
+                                                 Vec2{k.r.xMax(), k.r.yMax()}, Vec2{k.r.xMax(), k.r.yMin()}};
+            const Vec2 uvs[4] = {};
+            Image viaTriangles, viaCopy;
+            for (bool triangles : {true, false}) {
+                background();
+                UiPainter painter;
+                painter.begin(*graphics);
+                if (k.clip) painter.pushClip({60.5f, 50.5f, 100, 70});
+                if (triangles) painter.fan(nullptr, corners.data(), uvs, 4, k.c);
+                else painter.quad(nullptr, corners, 0, 0, 1, 1, k.c);
+                painter.end();
+                (triangles ? viaTriangles : viaCopy) = graphics->readPixels();
+            }
+            std::size_t differ = 0;
+            for (std::size_t i = 0; i < viaCopy.rgba.size(); i += 4)
+                for (std::size_t c = 0; c < 3; ++c) differ += viaCopy.rgba[i + c] != viaTriangles.rgba[i + c];
+            EXPECT_EQ(differ, 0u) << "rectangle at " << k.r.x << "," << k.r.y << " size " << k.r.width << "x"
+                                  << k.r.height << (k.clip ? ", clipped" : "") << ", round " << round;
+        }
+    }
 }
