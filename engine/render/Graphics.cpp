@@ -5,6 +5,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -475,9 +478,71 @@ void Graphics::fillRect(float x, float y, float w, float h, gfx::Color c) {
     SDL_RenderFillRectF(ren(renderer_), &r);
 }
 
+namespace {
+
+// Blends one colour over a rectangle of an ARGB8888 surface exactly as SDL's blit of a surface of
+// that colour with per-pixel alpha does (its MMX blitter, the one picked on x86-64): every channel
+// becomes (source * alpha >> 8) + (destination * (255 - alpha) >> 8), the alpha channel taking
+// 255 for its source; alpha 255 copies. Four pixels at a time with SSE2.
+void blendSolidArgb(SDL_Surface* s, const SDL_Rect& at, gfx::Color c) {
+    const Uint32 inv = 255u - c.a;
+    const Uint32 sa = (255u * c.a) >> 8, sr = (Uint32{c.r} * c.a) >> 8, sg = (Uint32{c.g} * c.a) >> 8,
+                 sb = (Uint32{c.b} * c.a) >> 8;
+    const Uint32 opaque = 0xff000000u | (Uint32{c.r} << 16) | (Uint32{c.g} << 8) | Uint32{c.b};
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k = _mm_set1_epi16(static_cast<short>(inv));
+    const __m128i add = _mm_set_epi16(static_cast<short>(sa), static_cast<short>(sr), static_cast<short>(sg),
+                                      static_cast<short>(sb), static_cast<short>(sa), static_cast<short>(sr),
+                                      static_cast<short>(sg), static_cast<short>(sb));
+#endif
+    for (int row = 0; row < at.h; ++row) {
+        Uint32* p = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(s->pixels) +
+                                              static_cast<std::ptrdiff_t>(at.y + row) * s->pitch) + at.x;
+        int i = 0;
+        if (c.a == 255) {
+            std::fill(p, p + at.w, opaque);
+            continue;
+        }
+#if defined(__SSE2__)
+        for (; i + 4 <= at.w; i += 4) {
+            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            __m128i lo = _mm_unpacklo_epi8(d, zero), hi = _mm_unpackhi_epi8(d, zero);
+            lo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(lo, k), 8), add);
+            hi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(hi, k), 8), add);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; i < at.w; ++i) {
+            const Uint32 d = p[i];
+            p[i] = ((sa + ((d >> 24) * inv >> 8)) << 24) | ((sr + (((d >> 16) & 255) * inv >> 8)) << 16) |
+                   ((sg + (((d >> 8) & 255) * inv >> 8)) << 8) | (sb + ((d & 255) * inv >> 8));
+        }
+    }
+}
+
+}  // namespace
+
 void Graphics::fillSolid(int x, int y, int w, int h, gfx::Color c) {
     if (w <= 0 || h <= 0 || c.a == 0) return;
     SDL_Renderer* r = ren(renderer_);
+    auto* target = static_cast<SDL_Surface*>(surface_);
+    if (target && target->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_GetRenderTarget(r)) {
+        // Headless: blended straight into the frame, after what is queued before it.
+        SDL_Rect at{x, y, w, h};
+        const SDL_Rect frame{0, 0, target->w, target->h};
+        if (!SDL_IntersectRect(&at, &frame, &at)) return;
+        if (SDL_RenderIsClipEnabled(r)) {
+            SDL_Rect clip{};
+            SDL_RenderGetClipRect(r, &clip);
+            if (!SDL_IntersectRect(&at, &clip, &at)) return;
+        }
+        SDL_RenderFlush(r);
+        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+        blendSolidArgb(target, at, c);
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        return;
+    }
     Solid* hit = nullptr;
     for (Solid& e : solids_)
         if (e.w == w && e.h == h && e.colour == c) hit = &e;

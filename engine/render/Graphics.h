@@ -107,7 +107,8 @@ public:
     // A plain rectangle of whole pixels blended over the frame, with the pixels SDL's software
     // renderer gives two plain triangles covering it (it fills each into a new surface of its
     // bounding box and blends that): copied from a rectangle of the colour kept on the device
-    // (a few sizes and colours), so an unchanging overlay costs one blended copy a frame.
+    // (a few sizes and colours), so an unchanging overlay costs one blended copy a frame; headless,
+    // blended straight into the frame with the same arithmetic, four pixels at a time.
     void fillSolid(int x, int y, int w, int h, gfx::Color colour);
     void present();
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
@@ -254,6 +255,9 @@ TEST_F(UiDrawingTest, PlainRectanglesDrawTheTrianglesPixels) {
         {{0, 0, float(kW), float(kH)}, Color(0, 0, 0, 0.5f), false},
         {{5.9f, 5.9f, 0.6f, 30}, Color(1, 1, 1, 1), false},  // narrower than a pixel's edge to edge
     };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    for (int a : {1, 2, 127, 128, 129, 254, 255})  // rounding at every step of alpha that matters
+        all.push_back({{3.5f + a, 7, 37, 150}, Color(0.3f, 0.95f, 0.55f, a / 255.0f), false});
     auto background = [&] {
         // A gradient under every case, so blending shows.
         graphics->clear({0, 0, 0, 255});
@@ -263,7 +267,7 @@ TEST_F(UiDrawingTest, PlainRectanglesDrawTheTrianglesPixels) {
                                    {std::uint8_t(x * 255 / kW), std::uint8_t(y * 255 / kH), std::uint8_t((x + y) & 255), 255});
     };
     for (int round = 0; round < 2; ++round) {  // the second round draws from the kept rectangles
-        for (const Case& k : cases) {
+        for (const Case& k : all) {
             const std::array<Vec2, 4> corners = {Vec2{k.r.xMin(), k.r.yMin()}, Vec2{k.r.xMin(), k.r.yMax()},
                                                  Vec2{k.r.xMax(), k.r.yMax()}, Vec2{k.r.xMax(), k.r.yMin()}};
             const Vec2 uvs[4] = {};
