@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/render/SdlAccess.h"
@@ -61,6 +62,17 @@ SDL_Texture* renderIntoNewTarget(SDL_Renderer* r, SDL_Texture* from, int w, int 
     SDL_SetTextureBlendMode(from, blend);
     SDL_SetTextureBlendMode(m, blend);
     return m;
+}
+
+// Whether every pixel of the render target `t` (w x h) is fully opaque, read back once (a scaled
+// copy of an opaque picture may still leave an edge uncovered).
+bool opaqueTarget(SDL_Renderer* r, SDL_Texture* t, int w, int h) {
+    std::vector<Uint32> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    SDL_Texture* previous = SDL_GetRenderTarget(r);
+    bool ok = SDL_SetRenderTarget(r, t) == 0 &&
+              SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+    SDL_SetRenderTarget(r, previous);
+    return ok && std::all_of(pixels.begin(), pixels.end(), [](Uint32 p) { return (p >> 24) == 255; });
 }
 
 }  // namespace
@@ -229,6 +241,7 @@ const Texture* Graphics::mirrored(const Texture& texture, int flip) {
     }
     SDL_SetTextureScaleMode(m, scale);
     slot = TextureAccess::wrap(m, w, h, generation_);
+    slot->opaque_ = texture.opaque_;  // a flip moves every pixel, keeps each
     return slot.get();
 }
 
@@ -270,6 +283,7 @@ const Texture* Graphics::scaledCopy(const Texture& texture, const int src[4], in
         texture.scaled_.erase(oldest);
     }
     texture.scaled_.push_back({sx, sy, sw, sh, w, h, ++scaledUses_, TextureAccess::wrap(m, w, h, generation_)});
+    if (m && texture.opaque_) texture.scaled_.back().texture->opaque_ = opaqueTarget(r, m, w, h);
     return m ? texture.scaled_.back().texture.get() : nullptr;
 }
 
@@ -456,8 +470,8 @@ void Graphics::draw(const Texture& texture, const gfx::Quad& q) {
             SDL_Texture* st = TextureAccess::sdl(*sc);
             SDL_SetTextureColorMod(st, q.tint.r, q.tint.g, q.tint.b);
             SDL_SetTextureAlphaMod(st, q.tint.a);
-            const SDL_FRect exact{dst.x, dst.y, static_cast<float>(w), static_cast<float>(h)};
-            SDL_RenderCopyF(ren(renderer_), st, nullptr, &exact);
+            const float exact[4] = {dst.x, dst.y, static_cast<float>(w), static_cast<float>(h)};
+            copyOver(*sc, st, nullptr, exact, q.tint);
             return;
         }
     }
@@ -466,10 +480,29 @@ void Graphics::draw(const Texture& texture, const gfx::Quad& q) {
     const SDL_Rect* from = whole ? nullptr : &src;
     if (flip == 0 && angle == 0) {
         // The plain copy: the software renderer's rotating path builds a temporary surface per call.
-        SDL_RenderCopyF(ren(renderer_), t, from, &dst);
+        const float to[4] = {dst.x, dst.y, dst.w, dst.h};
+        copyOver(*used, t, from, to, q.tint);
         return;
     }
     SDL_RenderCopyExF(ren(renderer_), t, from, &dst, angle, &centre, static_cast<SDL_RendererFlip>(flip));
+}
+
+// An upright copy; an opaque texture drawn untinted is copied without blending: blending a fully
+// opaque pixel gives the pixel itself, and SDL's software renderer copies several times faster.
+void Graphics::copyOver(const Texture& texture, void* sdlTexture, const void* srcRect, const float to[4],
+                        gfx::Color tint) {
+    auto* t = static_cast<SDL_Texture*>(sdlTexture);
+    const auto* from = static_cast<const SDL_Rect*>(srcRect);
+    const SDL_FRect dst{to[0], to[1], to[2], to[3]};
+    if (texture.opaque_ && tint == gfx::Color{}) {
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        SDL_GetTextureBlendMode(t, &mode);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+        SDL_RenderCopyF(ren(renderer_), t, from, &dst);
+        SDL_SetTextureBlendMode(t, mode);
+        return;
+    }
+    SDL_RenderCopyF(ren(renderer_), t, from, &dst);
 }
 
 void Graphics::fillRect(float x, float y, float w, float h, gfx::Color c) {
@@ -613,6 +646,7 @@ std::unique_ptr<Texture> Graphics::createTexture(const Image& image, bool smooth
         return nullptr;
     }
     SDL_Texture* t = SDL_CreateTextureFromSurface(ren(renderer_), s);
+    const bool opaque = TextureAccess::opaque(s);
     SDL_FreeSurface(s);
     if (!t) {
         Log::error(std::string("cannot make a texture: ") + SDL_GetError());
@@ -620,7 +654,9 @@ std::unique_ptr<Texture> Graphics::createTexture(const Image& image, bool smooth
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     if (smooth) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    return TextureAccess::wrap(t, image.width, image.height, generation_);
+    auto out = TextureAccess::wrap(t, image.width, image.height, generation_);
+    out->opaque_ = opaque;
+    return out;
 }
 
 std::unique_ptr<Texture> Graphics::renderText(const Font& font, std::string_view utf8, int wrapWidth,

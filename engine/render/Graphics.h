@@ -156,6 +156,8 @@ private:
     const Texture* scaledCopy(const Texture& texture, const int src[4], int w, int h);
     bool drawTurnedCopy(const Texture& texture, const gfx::Quad& q, float x, float y, float w, float h, int flip);
     bool drawGeometry(const Texture& texture, const gfx::Quad& q, bool fx, bool fy);
+    // An upright copy to the destination rectangle {x, y, w, h} (srcRect: an SDL_Rect or null).
+    void copyOver(const Texture& texture, void* sdlTexture, const void* srcRect, const float dst[4], gfx::Color tint);
 
     bool headless_ = false;
     bool software_ = false;

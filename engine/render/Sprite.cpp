@@ -119,6 +119,7 @@ const Sprite* SpriteCache::get(std::string_view name) {
         } else {
             SDL_Texture* t = SDL_CreateTextureFromSurface(static_cast<SDL_Renderer*>(graphics_.nativeRenderer()), surf);
             int tw = surf->w, th = surf->h;
+            const bool opaque = TextureAccess::opaque(surf);
             SDL_FreeSurface(surf);
             if (!t) {
                 Log::warning("sprite \"" + std::string(name) + "\": cannot make its texture: " + SDL_GetError());
@@ -128,6 +129,7 @@ const Sprite* SpriteCache::get(std::string_view name) {
                 sprite = std::make_unique<Sprite>();
                 sprite->name = std::string(name);
                 sprite->texture = TextureAccess::wrap(t, tw, th, graphics_.generation());
+                TextureAccess::setOpaque(*sprite->texture, opaque);
                 sprite->width = static_cast<float>(srcW);
                 sprite->height = static_cast<float>(srcH);
                 sprite->pixelsPerUnit = meta.pixelsPerUnit;

@@ -20,6 +20,9 @@ public:
     int height() const { return height_; }
     // The device generation that made it (see Graphics::generation).
     std::uint64_t generation() const { return generation_; }
+    // Every pixel fully opaque: drawn untinted it is copied without blending (the same pixels,
+    // and several times cheaper on the software renderer).
+    bool opaque() const { return opaque_; }
 
 private:
     friend class Graphics;
@@ -51,6 +54,7 @@ private:
     mutable Turned turnedCandidate_;
     int width_ = 0;
     int height_ = 0;
+    bool opaque_ = false;
     std::uint64_t generation_ = 0;
 };
 

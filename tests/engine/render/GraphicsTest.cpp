@@ -339,3 +339,48 @@ TEST(Graphics, VietnameseTextShapesInBothNormalForms) {
     EXPECT_TRUE(Log::containsPart("NoSuchFont"));
     EXPECT_EQ(g->fonts().get("DejaVuSans", 32), font);
 }
+
+// A picture with no transparent pixel is copied without blending when drawn untinted: the pixels
+// must be the blended ones. The reference is the same picture inside a wider texture whose extra
+// column is transparent (so it is blended), drawn through a source rectangle.
+TEST(Graphics, OpaquePicturesCopyTheBlendedPixels) {
+    auto g = headless(60, 40);
+    ASSERT_TRUE(g);
+    Image pattern(7, 5), wider(8, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 8; ++x) {
+            Pixel p{static_cast<std::uint8_t>(35 * x), static_cast<std::uint8_t>(50 * y),
+                    static_cast<std::uint8_t>(255 - 20 * x * y % 256), 255};
+            if (x < 7) pattern.set(x, y, p);
+            wider.set(x, y, x < 7 ? p : Pixel{0, 0, 0, 0});
+        }
+    Image holed = pattern;
+    holed.set(3, 2, {10, 20, 30, 0});
+    for (bool smooth : {false, true}) {
+        auto opaque = g->createTexture(pattern, smooth), blended = g->createTexture(wider, smooth);
+        ASSERT_TRUE(opaque && blended);
+        EXPECT_TRUE(opaque->opaque());
+        EXPECT_FALSE(blended->opaque());
+        EXPECT_FALSE(g->createTexture(holed, smooth)->opaque());
+        const gfx::Quad cases[] = {
+            quad(3, 2, 7, 5),                 // 1:1
+            quad(3.6f, 2.2f, 17.5f, 12.3f),   // scaled
+            with(quad(3, 2, 21, 15), [](gfx::Quad& q) { q.flipX = true; }),
+            with(quad(-4, -3, 30, 20), [](gfx::Quad& q) { q.flipY = true; }),  // over the edges
+            with(quad(5, 4, 14, 10), [](gfx::Quad& q) { q.tint = {255, 128, 60, 170}; }),  // tinted: blended
+        };
+        for (const gfx::Quad& q : cases) {
+            auto drawn = [&](const Texture& t, bool viaPart) {
+                gfx::Quad k = q;
+                if (viaPart) k.srcX = 0, k.srcY = 0, k.srcW = 7, k.srcH = 5;
+                g->clear({0, 40, 0, 255});
+                for (int i = 0; i < 3; ++i) g->draw(t, k);  // the second draw makes any cached copy
+                return g->readPixels();
+            };
+            EXPECT_EQ(drawn(*opaque, true).rgba, drawn(*blended, true).rgba) << smooth << " " << q.x << " " << q.w;
+            g->setScaledCopyCache(false);
+            EXPECT_EQ(drawn(*opaque, true).rgba, drawn(*blended, true).rgba) << smooth << " " << q.x << " uncached";
+            g->setScaledCopyCache(true);
+        }
+    }
+}
