@@ -72,11 +72,27 @@ void RenderSystem::uninstall() {
     s.hook = 0;
 }
 
+namespace {
+// The list's growth kept out of line, so the usual add saves no registers for it.
+[[gnu::noinline]] void grow(std::vector<Renderer*>& list) { list.reserve(list.empty() ? 64 : list.size() * 2); }
+}  // namespace
+
 void RenderSystem::add(Renderer* r) {
     State& s = st();
     if (r->listIndex() >= 0) return;
     r->listIndex() = static_cast<int>(s.renderers.size());
+    if (s.renderers.size() == s.renderers.capacity()) grow(s.renderers);
     s.renderers.push_back(r);
+}
+
+std::uint64_t RenderSystem::enter(Renderer* r) {
+    State& s = st();
+    if (r->listIndex() < 0) {
+        r->listIndex() = static_cast<int>(s.renderers.size());
+        if (s.renderers.size() == s.renderers.capacity()) grow(s.renderers);
+        s.renderers.push_back(r);
+    }
+    return ++s.sequence;
 }
 
 void RenderSystem::remove(Renderer* r) {

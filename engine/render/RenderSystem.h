@@ -49,6 +49,8 @@ public:
     static void add(Renderer* r);
     static void remove(Renderer* r);
     static std::uint64_t nextSequence();
+    // add, then the next sequence, in one call (a renderer's enable: every pooled spawn runs it).
+    static std::uint64_t enter(Renderer* r);
 };
 
 }  // namespace eng

@@ -8,8 +8,7 @@ namespace eng {
 Renderer::~Renderer() { RenderSystem::remove(this); }
 
 void Renderer::onEnable() {
-    RenderSystem::add(this);
-    enableSequence_ = RenderSystem::nextSequence();
+    enableSequence_ = RenderSystem::enter(this);
     onRendererEnable();
 }
 
