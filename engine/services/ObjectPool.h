@@ -12,7 +12,9 @@
 // - collectionCheck: releasing an object that is already idle is a caller's bug. The pool logs an
 //   error and ignores that release (no callback runs, release() returns false), so a game with such a
 //   bug keeps running and keeps its pool consistent. The check compares with operator== over the idle
-//   objects (weak handles to a live object compare by handle).
+//   objects (weak handles to a live object compare by handle); for handles and pointers it first
+//   reads a count of idle objects in the release's bucket, so the usual release (not idle) costs
+//   one read.
 // - defaultCapacity only reserves room for that many idle objects; nothing is made in advance.
 // - maxSize below 1 is refused at construction (std::invalid_argument): such a pool could keep nothing.
 // - forget(): an object that get() handed out is gone for good (destroyed behind the pool's back)
