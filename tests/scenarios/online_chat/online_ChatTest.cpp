@@ -111,7 +111,8 @@ TEST(OnlineChatScenario, ChatGiftsAndPopupsOnTheMainMenu) {
     EXPECT_EQ(mine->name(), "LineYou(Clone)");
     EXPECT_EQ(textIn(*mine, "Name")->text, "You");
     EXPECT_EQ(textIn(*mine, "Message")->text, line);
-    EXPECT_EQ(input->text(), "") << "cleared once sent";
+    // The input is cleared when the write is confirmed, which may come a frame after the echo.
+    EXPECT_TRUE(p.until([&] { return input->text().empty(); })) << "cleared once sent";
     server.control("/player", {{"chat", "Chào bạn!"}, {"playerName", "Hoa"}});
     ASSERT_TRUE(p.until([] { return listed().size() == 2; }));
     EXPECT_EQ(listed()[1]->name(), "LineOther(Clone)");
