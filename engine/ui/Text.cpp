@@ -278,10 +278,36 @@ bool TextBase::ensureLayout(float scale, float rectWidth) {
                    ? std::max(0, static_cast<int>(std::floor(rectWidth * scale + 0.01f)))
                    : -1;
     std::uint64_t before = layoutVersion_;
+    // The face the line pictures were made in, to keep those of unchanged lines (a label that grows
+    // a character at a time rasterises only its last line).
+    const bool hadPlain = layout_.valid && layout_.runs.empty() && layout_.fontRequested == font;
+    const int pixelsBefore = layout_.pixelSize;
+    const bool boldBefore = layout_.bold;
+    const std::uint64_t cacheBefore = layout_.fontCache;
     if (!measure(scale, wrap, layout_)) return false;
     if (layoutVersion_ != before) {  // the line pictures are redrawn on demand
+        const bool sameFace = hadPlain && layout_.runs.empty() && layout_.pixelSize == pixelsBefore &&
+                              layout_.bold == boldBefore && layout_.fontCache == cacheBefore;
+        std::vector<std::unique_ptr<Texture>> old;
+        std::vector<std::string> oldLines;
+        if (sameFace) {
+            old.swap(textures_);
+            oldLines.swap(textureLines_);
+        }
         textures_.clear();
+        textureLines_.clear();
         richTextures_.clear();
+        if (sameFace && !old.empty()) {
+            textures_.resize(layout_.lines.size());
+            textureLines_.resize(layout_.lines.size());
+            for (std::size_t i = 0; i < layout_.lines.size(); ++i)
+                for (std::size_t k = 0; k < old.size() && k < oldLines.size(); ++k)
+                    if (old[k] && oldLines[k] == layout_.lines[i].text) {
+                        textures_[i] = std::move(old[k]);
+                        textureLines_[i] = std::move(oldLines[k]);
+                        break;
+                    }
+        }
     }
     layoutScale_ = scale;
     return true;
@@ -324,6 +350,7 @@ void TextBase::draw(UiPainter& painter, const RectTransform& rt, const Color& ti
     Graphics& g = painter.graphics();
     if (textureGeneration_ != g.generation()) {
         textures_.clear();
+        textureLines_.clear();
         richTextures_.clear();
         textureGeneration_ = g.generation();
     }
@@ -337,6 +364,7 @@ void TextBase::draw(UiPainter& painter, const RectTransform& rt, const Color& ti
         visible = std::clamp(fit, 1, n);
     }
     if (textures_.size() != layout_.lines.size()) textures_.resize(layout_.lines.size());
+    if (textureLines_.size() != layout_.lines.size()) textureLines_.resize(layout_.lines.size());
     if (richTextures_.size() != layout_.lines.size()) {
         richTextures_.clear();
         richTextures_.resize(layout_.lines.size());
@@ -367,6 +395,7 @@ void TextBase::draw(UiPainter& painter, const RectTransform& rt, const Color& ti
             if (!f) continue;
             tex = g.renderText(*f, line.text);
             ++g_rasterizations;
+            textureLines_[static_cast<std::size_t>(i)] = line.text;
             if (!tex) continue;
         }
         float tw = static_cast<float>(tex->width()) / scale, th = static_cast<float>(tex->height()) / scale;

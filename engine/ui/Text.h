@@ -129,6 +129,7 @@ private:
     Layout layout_;
     Layout measured_;  // preferred-size cache
     std::vector<std::unique_ptr<Texture>> textures_;
+    std::vector<std::string> textureLines_;  // the line each of textures_ shows
     std::vector<std::vector<std::unique_ptr<Texture>>> richTextures_;  // per line, per segment
     std::uint64_t textureGeneration_ = 0;
     float layoutScale_ = 1;

@@ -290,3 +290,36 @@ TEST_F(UiDrawingTest, PlainRectanglesDrawTheTrianglesPixels) {
         }
     }
 }
+
+// A wrapped label growing a character at a time (dialogue typing) rasterises only the line that
+// changed; the lines kept draw as a label drawn from scratch does, and a change of size or face
+// makes every line afresh.
+TEST_F(UiDrawingTest, AGrowingLabelRasterisesOnlyTheLinesThatChanged) {
+    GameObject& canvas = makeCanvas();
+    auto label = [&](const char* name) {
+        GameObject& holder = element(name, canvas, {0, 0}, {200, 200});
+        auto* t = holder.addComponent<Text>();
+        t->color = Color::white();
+        t->fontSize = 18;
+        t->alignment = TextAnchor::UpperLeft;
+        return t;
+    };
+    Text* typed = label("typed");
+    const std::string line = "Xin chào, đây là một dòng khá dài được gõ từng chữ một";
+    typed->text = line.substr(0, 30);
+    draw();
+    const std::uint64_t before = TextBase::rasterizations();
+    typed->text = line.substr(0, 31);  // the last line grows
+    Image grown = draw();
+    EXPECT_EQ(TextBase::rasterizations(), before + 1) << "the lines before the last are kept";
+
+    typed->gameObject().setActive(false);
+    Text* fresh = label("fresh");
+    fresh->text = line.substr(0, 31);
+    EXPECT_EQ(draw().rgba, grown.rgba);
+
+    const std::uint64_t mid = TextBase::rasterizations();
+    fresh->fontSize = 20;
+    draw();
+    EXPECT_GE(TextBase::rasterizations(), mid + 2) << "a new size draws every line again (two or more)";
+}
