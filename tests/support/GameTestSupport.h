@@ -9,6 +9,9 @@
 #include "engine/base/Log.h"
 #include "engine/core/Core.h"
 #include "engine/data/SceneManager.h"
+#include "engine/fx/FxTypes.h"
+#include "engine/physics2d/Physics2D.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/services/SettingsStore.h"
 #include "game/GameRegistry.h"
@@ -36,6 +39,16 @@ inline void installForGameScenes() {
         eng::AudioSystem::install();
         registerGameTypes();
     });
+}
+
+// The same, and the drawing, sound, 2D physics and effect components, for tests that build the
+// battle scene's objects with their renderers and bodies.
+inline void installForDrawnGameScenes() {
+    installForGameScenes();
+    eng::RenderSystem::registerTypes();
+    eng::AudioSystem::registerTypes();
+    eng::registerPhysics2DTypes();
+    eng::registerFxTypes();
 }
 
 // A fresh engine on a 1280 x 720 screen, an empty log, fresh game state and an empty settings store

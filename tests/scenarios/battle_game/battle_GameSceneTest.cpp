@@ -74,11 +74,7 @@ public:
 class GameScene : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        basekeep_test::installForGameScenes();
-        eng::RenderSystem::registerTypes();
-        eng::AudioSystem::registerTypes();
-        eng::registerPhysics2DTypes();
-        eng::registerFxTypes();
+        basekeep_test::installForDrawnGameScenes();
         eng::registerComponent<StandInEnemy>("StandInEnemy");
         eng::registerComponent<HurtCounter>("HurtCounter");
         eng::registerComponent<RecordingUploader>("RecordingUploader");

@@ -53,11 +53,7 @@ Difference compare(const eng::Image& a, const eng::Image& b) {
 class BattlePictures : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        basekeep_test::installForGameScenes();
-        eng::RenderSystem::registerTypes();
-        eng::AudioSystem::registerTypes();
-        eng::registerPhysics2DTypes();
-        eng::registerFxTypes();
+        basekeep_test::installForDrawnGameScenes();
     }
 
     void SetUp() override {
