@@ -5,6 +5,8 @@
 // the player's base ignores blows and the battle goes on; three seconds of battle are run first,
 // until the fronts have met. `topUp()` brings both sides back to their counts between frames
 // (untimed in every benchmark), so the counts hold for the whole run.
+// The level's start panel stays open over the field (the battle is set going under it), so a drawn
+// frame includes the panel and its full-screen dimming; a frame of real play has neither.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

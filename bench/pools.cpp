@@ -96,7 +96,7 @@ void sideBySide(benchmark::State& state, PoolManager* (*place)(EffectLifeTime*&)
     EffectLifeTime* tpl = nullptr;
     PoolManager* manager = place(tpl);
     if (!manager) {
-        state.SkipWithError("no blood1 pool");
+        state.SkipWithError("the effect's pool was not placed");
         return;
     }
     EffectLifeTime* pooled[kBatch];
@@ -174,7 +174,7 @@ void spawnAlone(benchmark::State& state, PoolManager* (*place)(EffectLifeTime*&)
     EffectLifeTime* tpl = nullptr;
     PoolManager* manager = place(tpl);
     if (!manager) {
-        state.SkipWithError("no blood1 pool");
+        state.SkipWithError("the effect's pool was not placed");
         return;
     }
     EffectLifeTime* pooled[kBatch];
