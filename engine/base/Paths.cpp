@@ -7,10 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <mutex>
-#include <sstream>
 #include <system_error>
 
 #include "engine/base/Log.h"
@@ -163,6 +160,11 @@ std::optional<std::string> Resources::normalise(std::string_view relative) {
 
 namespace {
 
+// Whether `path` is `root` or lies under it (both real paths).
+bool under(const std::string& path, const std::string& root) {
+    return path.compare(0, root.size(), root) == 0 && (path.size() == root.size() || path[root.size()] == '/');
+}
+
 // The assets root's real path, worked out once per root rather than on every lookup (a scene
 // load reads dozens of files). Only a success is kept, so a root that cannot be resolved is
 // tried again next time; a root re-pointed elsewhere under the same name fails closed (its files
@@ -201,8 +203,7 @@ std::optional<fs::path> Resources::resolve(std::string_view relative) {
                      (rootEc ? rootEc : fullEc).message() + ")");
         return std::nullopt;
     }
-    auto r = canonRoot.native(), f = canonFull.native();
-    if (f.compare(0, r.size(), r) != 0 || (f.size() > r.size() && f[r.size()] != '/')) {
+    if (!under(canonFull.native(), canonRoot.native())) {
         Log::warning("resource path refused: \"" + std::string(relative) + "\"");
         return std::nullopt;
     }
@@ -230,20 +231,12 @@ std::optional<fs::path> Resources::find(std::string_view relative, const std::ve
     return std::nullopt;
 }
 
-// Only a regular file (a link to one included) is a readable resource: a folder opens, and then
-// reads as an empty text.
-static bool isReadableFile(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_regular_file(p, ec);
-}
-
 std::optional<std::vector<unsigned char>> Resources::readBytes(std::string_view relative) {
     if (auto m = mountFor(relative)) return m->read(*normalise(relative));
-    auto full = resolve(relative);
-    if (!full || !isReadableFile(*full)) return std::nullopt;
-    std::ifstream in(*full, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // A loose file is read and checked as a text is (only a regular file, no link out of assets/).
+    auto text = readText(relative);
+    if (!text) return std::nullopt;
+    return std::vector<unsigned char>(text->begin(), text->end());
 }
 
 namespace {
@@ -293,10 +286,6 @@ std::optional<std::string> realPathOf(int fd) {
     const ssize_t n = ::readlink(link, buf, sizeof buf);
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buf || buf[0] != '/') return std::nullopt;
     return std::string(buf, static_cast<std::size_t>(n));
-}
-
-bool under(const std::string& path, const std::string& root) {
-    return path.compare(0, root.size(), root) == 0 && (path.size() == root.size() || path[root.size()] == '/');
 }
 
 }  // namespace
