@@ -52,9 +52,12 @@ std::size_t aliveUnits() {
     return n;
 }
 
+// The kind each side makes next; set back by setUpBusiestBattle, so every set-up plays the same
+// battle (a benchmark that sets up several times compares like with like).
+inline int nextEnemy = 0, nextHero = 0;
+
 // Brings both sides back to their counts, with the kinds in turn.
 inline void topUp(std::size_t enemies = kBusiestEnemies, std::size_t heroes = kBusiestHeroes) {
-    static int nextEnemy = 0, nextHero = 0;
     auto* spawner = eng::findObjectOfType<LevelGenerator>();
     auto* driver = eng::findObjectOfType<TestGenerator>();
     if (!spawner || !driver) return;
@@ -99,6 +102,8 @@ inline bool setUpBusiestBattle(std::size_t enemies = kBusiestEnemies, std::size_
     std::filesystem::create_directories(dir);
     eng::SettingsStore::resetForTests(dir);
     eng::Random::seed(kBusiestSeed);
+    nextEnemy = 0;
+    nextHero = 0;
     GameData::getInstance().init();
     GameData::getInstance().isLock = true;  // a decided level: the player's base ignores blows
     if (!eng::SceneManager::loadSceneNow("Game")) return false;
