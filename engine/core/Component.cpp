@@ -6,7 +6,10 @@
 namespace eng {
 
 Component::Component() : Object(ObjectKind::Component) {}
-Component::~Component() = default;
+Component::~Component() {
+    // Records still listed outside (finished ones waiting to be freed) must not reach back here.
+    for (detail::RoutineRecord* r : routineRecords_) r->owner = nullptr;
+}
 
 Transform& Component::transform() const { return owner_->transform(); }
 const std::string& Component::name() const { return owner_->name(); }

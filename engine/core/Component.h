@@ -105,7 +105,10 @@ private:
     bool destroyQueued_ = false;
     bool destroying_ = false;
     std::int32_t listPos_[3] = {-1, -1, -1};  // index in the update / fixedUpdate / lateUpdate lists
+    std::int32_t startPos_ = -1;              // index in the engine's queue of pending starts, when queued
     std::uint32_t routines_ = 0;              // routines running for this component
+    // This component's routine records in start order; finished ones are dropped lazily.
+    std::vector<detail::RoutineRecord*> routineRecords_;
 };
 
 }  // namespace eng

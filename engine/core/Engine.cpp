@@ -330,12 +330,7 @@ void Engine::requestQuit() { world().quitRequested = true; }
 bool Engine::quitRequested() { return world().quitRequested; }
 std::size_t Engine::objectCount() { return world().objectCount; }
 
-std::size_t Engine::routineCount() {
-    std::size_t n = 0;
-    for (auto& r : world().routines)
-        if (!r->finished) ++n;
-    return n;
-}
+std::size_t Engine::routineCount() { return world().routineById.size(); }  // unfinished ones
 
 // ---- Time ----
 

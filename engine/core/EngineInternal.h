@@ -1,6 +1,8 @@
 #pragma once
 // The engine core's private state and the operations its files share (not for game code).
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,9 +13,71 @@
 
 namespace eng {
 
+// A scene's root objects, in order. Each root knows its slot, so removing one nulls that slot
+// instead of shifting the rest; the holes are squeezed out (the order kept) once they are many,
+// and before the order is read or changed by index. Iteration skips the holes.
+class RootList {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = GameObject*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = GameObject* const*;
+        using reference = GameObject* const&;
+        iterator() = default;
+        iterator(GameObject* const* at, GameObject* const* end) : at_(at), end_(end) { skip(); }
+        reference operator*() const { return *at_; }
+        iterator& operator++() {
+            ++at_;
+            skip();
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator old = *this;
+            ++*this;
+            return old;
+        }
+        bool operator==(const iterator& o) const { return at_ == o.at_; }
+
+    private:
+        void skip() {
+            while (at_ != end_ && !*at_) ++at_;
+        }
+        GameObject* const* at_ = nullptr;
+        GameObject* const* end_ = nullptr;
+    };
+
+    iterator begin() const { return {slots_.data(), slots_.data() + slots_.size()}; }
+    iterator end() const { return {slots_.data() + slots_.size(), slots_.data() + slots_.size()}; }
+    bool empty() const { return live_ == 0; }
+    std::size_t size() const { return live_; }
+    GameObject* back() const { return slots_.empty() ? nullptr : slots_.back(); }  // no hole is last
+
+    // Slots by index, holes (null) included; for loops that let roots be added as they go.
+    std::size_t slotCount() const { return slots_.size(); }
+    GameObject* slot(std::size_t i) const { return slots_[i]; }
+
+    void push_back(GameObject* g);
+    void remove(GameObject& g);
+    void clear();
+    std::vector<GameObject*> toVector() const { return {begin(), end()}; }
+    // The roots without holes, for moves by index; call reindex() after changing it.
+    std::vector<GameObject*>& dense() {
+        squeeze();
+        return slots_;
+    }
+    void reindex();
+
+private:
+    void squeeze();
+    std::vector<GameObject*> slots_;
+    std::size_t live_ = 0;
+};
+
 struct SceneData {
     std::string name;
-    std::vector<GameObject*> roots;
+    RootList roots;
     bool loaded = false;
     bool persistent = false;
     bool tearingDown = false;  // being destroyed as a whole: roots are not erased one by one
@@ -83,11 +147,14 @@ struct World {
     std::vector<Hook> resetHooks;
     HookId nextHook = 1;
 
-    // Routines, in start order.
+    // Routines, in start order. Finished records stay listed (and allocated) until the list is
+    // compacted: at the end of each routine phase, and between phases once they are many.
     std::vector<std::unique_ptr<detail::RoutineRecord>> routines;
     std::unordered_map<std::uint64_t, detail::RoutineRecord*> routineById;
     std::uint64_t nextRoutine = 1;
+    std::size_t finishedRoutines = 0;  // finished records still in `routines`
     int routinePhaseDepth = 0;
+    int routineWalkDepth = 0;  // walks over a component's own records in progress (no compaction then)
 
     std::size_t objectCount = 0;
 
@@ -115,8 +182,10 @@ struct EngineAccess {
     static bool& started(Component& c) { return c.started_; }
     static bool& destroyQueued(Component& c) { return c.destroyQueued_; }
     static std::uint32_t& routines(Component& c) { return c.routines_; }
+    static std::vector<detail::RoutineRecord*>& routineRecords(Component& c) { return c.routineRecords_; }
     static bool& destroyQueued(GameObject& g) { return g.destroyQueued_; }
     static SceneData*& scene(GameObject& g) { return g.scene_; }
+    static std::int32_t& rootSlot(GameObject& g) { return g.rootSlot_; }
 
     // Creation. A detached object belongs to no scene (or to one that is not loaded): no callbacks
     // run until it is attached to a loaded scene.

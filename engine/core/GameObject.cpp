@@ -32,6 +32,50 @@ GameObject::~GameObject() {
     components_.clear();
 }
 
+// ---------------------------------------------------------------- scene roots
+
+void RootList::push_back(GameObject* g) {
+    EngineAccess::rootSlot(*g) = static_cast<std::int32_t>(slots_.size());
+    slots_.push_back(g);
+    ++live_;
+}
+
+void RootList::remove(GameObject& g) {
+    std::int32_t& at = EngineAccess::rootSlot(g);
+    if (at < 0) return;  // not listed (already removed)
+    if (static_cast<std::size_t>(at) < slots_.size() && slots_[static_cast<std::size_t>(at)] == &g) {
+        slots_[static_cast<std::size_t>(at)] = nullptr;
+        --live_;
+    } else {
+        // Not in the slot it knows (it was listed again while a scene went down): look for it.
+        for (GameObject*& s : slots_)
+            if (s == &g) {
+                s = nullptr;
+                --live_;
+            }
+    }
+    at = -1;
+    while (!slots_.empty() && !slots_.back()) slots_.pop_back();  // so back() is a root
+    const std::size_t holes = slots_.size() - live_;
+    if (holes > std::max<std::size_t>(64, slots_.size() / 2)) squeeze();
+}
+
+void RootList::clear() {
+    slots_.clear();
+    live_ = 0;
+}
+
+void RootList::squeeze() {
+    if (slots_.size() == live_) return;
+    std::erase(slots_, nullptr);
+    reindex();
+}
+
+void RootList::reindex() {
+    for (std::size_t i = 0; i < slots_.size(); ++i) EngineAccess::rootSlot(*slots_[i]) = static_cast<std::int32_t>(i);
+    live_ = slots_.size();
+}
+
 GameObject* EngineAccess::newObject(std::string name, SceneData* scene) {
     auto* g = new GameObject(std::move(name));
     g->scene_ = scene;
@@ -75,12 +119,13 @@ void EngineAccess::removeFromParentOrScene(GameObject& g) {
     Transform& t = g.transform_;
     ++Transform::changes_;
     if (t.parent_) {
+        // From the back: the child removed is most often one of the last added.
         auto& sib = t.parent_->children_;
-        sib.erase(std::remove(sib.begin(), sib.end(), &t), sib.end());
+        auto it = std::find(sib.rbegin(), sib.rend(), &t);
+        if (it != sib.rend()) sib.erase(std::next(it).base());
         t.parent_ = nullptr;
     } else if (g.scene_ && !g.scene_->tearingDown) {
-        auto& roots = g.scene_->roots;
-        roots.erase(std::remove(roots.begin(), roots.end(), &g), roots.end());
+        g.scene_->roots.remove(g);
     }
 }
 
@@ -158,8 +203,13 @@ void EngineAccess::removeFromLists(Component& c) { leaveLists(c, c.listPos_); }
 
 void EngineAccess::removePendingStart(Component& c) {
     if (!c.startQueued_) return;
-    for (Component*& p : world().pendingStart)
-        if (p == &c) p = nullptr;
+    // Queued at most once; once the queue has been handed to a start pass the slot holds another
+    // component (or none), and the pass skips this one as it is no longer alive.
+    auto& queue = world().pendingStart;
+    const std::int32_t at = c.startPos_;
+    if (at >= 0 && static_cast<std::size_t>(at) < queue.size() && queue[static_cast<std::size_t>(at)] == &c)
+        queue[static_cast<std::size_t>(at)] = nullptr;
+    c.startPos_ = -1;
     c.startQueued_ = false;
 }
 
@@ -170,7 +220,9 @@ ENG_HOT_INLINE void EngineAccess::enableNow(Component& c) {
     enterLists(c, *c.type_, c.listPos_);
     if (!c.started_ && !c.startQueued_) {
         c.startQueued_ = true;
-        world().pendingStart.push_back(&c);
+        auto& queue = world().pendingStart;
+        c.startPos_ = static_cast<std::int32_t>(queue.size());
+        queue.push_back(&c);
     }
     guarded(c, "onEnable", [&] { c.onEnable(); });
 }
@@ -474,7 +526,7 @@ GameObject* GameObject::find(std::string_view name) {
     if (parts.empty()) return nullptr;
     if (absolute) {
         World& w = world();
-        auto tryRoots = [&](std::vector<GameObject*>& roots) {
+        auto tryRoots = [&](const RootList& roots) {
             for (GameObject* r : roots)
                 if (r->activeInHierarchy_ && r->name_ == parts[0])
                     if (GameObject* g = descendActive(r, parts, 1)) return g;
@@ -610,8 +662,11 @@ void EngineAccess::destroyNow(Component& c) {
     removeFromLists(c);
     removePendingStart(c);
     stopRoutinesOf(c);
+    // Found, then erased: an object can hold many components (the music object keeps a sound
+    // source per clip played, and drops the oldest first), and a pass comparing every one cost
+    // more than moving the rest down.
     auto& comps = c.owner_->components_;
-    comps.erase(std::remove(comps.begin(), comps.end(), &c), comps.end());
+    if (auto it = std::find(comps.begin(), comps.end(), &c); it != comps.end()) comps.erase(it);
     c.releaseHandle();
     world().graveyard.push_back(&c);
 }
@@ -637,9 +692,9 @@ void EngineAccess::replaceScenes(std::unique_ptr<SceneData> next) {
     for (auto& s : old) {
         // Roots made while the scene goes down are appended and go too.
         s->tearingDown = true;
-        for (std::size_t i = 0; i < s->roots.size(); ++i) {
-            GameObject* g = s->roots[i];  // memory stays valid until the end of the frame
-            if (g->alive() && g->scene_ == s.get() && !g->transform_.parent_) destroyNow(*g);
+        for (std::size_t i = 0; i < s->roots.slotCount(); ++i) {
+            GameObject* g = s->roots.slot(i);  // memory stays valid until the end of the frame
+            if (g && g->alive() && g->scene_ == s.get() && !g->transform_.parent_) destroyNow(*g);
         }
         s->tearingDown = false;
         s->roots.clear();

@@ -104,6 +104,7 @@ private:
     bool destroyQueued_ = false;
     bool destroying_ = false;
     SceneData* scene_ = nullptr;
+    std::int32_t rootSlot_ = -1;  // its slot in the scene's root list, while a root
     Transform transform_;
     std::vector<Component*> components_;
 };

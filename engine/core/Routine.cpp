@@ -26,6 +26,7 @@ void finish(RoutineRecord& r) {
     r.finished = true;
     r.waiting = false;
     World& w = world();
+    w.finishedRoutines++;
     w.routineById.erase(r.id);
     if (r.owner && EngineAccess::routines(*r.owner) > 0) EngineAccess::routines(*r.owner)--;
     Routine::Handle root = std::exchange(r.root, {});
@@ -52,13 +53,39 @@ void resume(RoutineRecord& r) {
     if (r.failed || r.stopRequested || !r.root || r.root.done() || !r.waiting) finish(r);
 }
 
-void compact() {
-    World& w = world();
-    if (w.routinePhaseDepth > 0) return;
-    auto& v = w.routines;
-    v.erase(std::remove_if(v.begin(), v.end(), [](const std::unique_ptr<RoutineRecord>& r) { return r->finished; }),
-            v.end());
+// Drops a component's finished records from its own list (they leave the world's list later). A
+// record's owner is cleared when it leaves the owner's list: the owner may be freed before the record.
+void dropFinishedOwned(Component& c) {
+    std::erase_if(EngineAccess::routineRecords(c), [](RoutineRecord* r) {
+        if (!r->finished) return false;
+        r->owner = nullptr;
+        return true;
+    });
 }
+
+// Frees finished records. Outside the end of a phase only once they are many, so starting and
+// stopping routines costs the same however many other routines there are. Never while a phase or a
+// walk over a component's records is in progress: those go by index.
+void compact(bool always) {
+    World& w = world();
+    if (w.routinePhaseDepth > 0 || w.routineWalkDepth > 0 || w.finishedRoutines == 0) return;
+    auto& v = w.routines;
+    if (!always && w.finishedRoutines <= std::max<std::size_t>(64, v.size() / 2)) return;
+    for (auto& r : v)
+        if (r->finished && r->owner) dropFinishedOwned(*r->owner);
+    std::erase_if(v, [](const std::unique_ptr<RoutineRecord>& r) { return r->finished; });
+    w.finishedRoutines = 0;
+}
+
+// Marks a walk over one component's records (by index: stopping a routine runs its frame's
+// destructors, which may start or stop routines), so nothing is compacted under it.
+class OwnedWalk {
+public:
+    OwnedWalk() { world().routineWalkDepth++; }
+    ~OwnedWalk() { world().routineWalkDepth--; }
+    OwnedWalk(const OwnedWalk&) = delete;
+    OwnedWalk& operator=(const OwnedWalk&) = delete;
+};
 
 bool due(RoutineRecord& r, int phase, std::uint64_t phaseTick) {
     World& w = world();
@@ -143,16 +170,14 @@ void EngineAccess::runRoutinePhase(int phase) {
         resume(r);
     }
     w.routinePhaseDepth--;
-    compact();
+    compact(true);
 }
 
 void EngineAccess::stopRoutinesOf(Component& c) {
     if (c.routines_ == 0) return;
-    World& w = world();
-    for (std::size_t i = 0; i < w.routines.size() && c.routines_ > 0; ++i) {
-        RoutineRecord& r = *w.routines[i];
-        if (r.owner == &c && !r.finished) stop(r);
-    }
+    OwnedWalk walk;
+    auto& own = c.routineRecords_;  // start order; may grow while stopping
+    for (std::size_t i = 0; i < own.size() && c.routines_ > 0; ++i) stop(*own[i]);
 }
 
 void EngineAccess::clearRoutines() {
@@ -161,8 +186,11 @@ void EngineAccess::clearRoutines() {
         r->running = false;
         finish(*r);
     }
+    for (auto& r : w.routines)
+        if (r->owner) r->owner->routineRecords_.clear();
     w.routines.clear();
     w.routineById.clear();
+    w.finishedRoutines = 0;
 }
 
 RoutineHandle Component::startRoutine(Routine routine, std::string name) {
@@ -181,12 +209,14 @@ RoutineHandle Component::startRoutine(Routine routine, std::string name) {
     r.root = routine.release();
     r.root.promise().record = &r;
     r.leaf = r.root;
+    if (routineRecords_.size() > routines_ && w.routineWalkDepth == 0) dropFinishedOwned(*this);
     routines_++;
     w.routineById[r.id] = &r;
+    routineRecords_.push_back(&r);
     w.routines.push_back(std::move(rec));
     RoutineHandle h{r.id};
     resume(r);  // up to the first wait, inside this call
-    compact();
+    compact(false);
     return h;
 }
 
@@ -195,22 +225,24 @@ void Component::stopRoutine(RoutineHandle handle) {
     auto it = w.routineById.find(handle.id);
     if (it == w.routineById.end() || it->second->owner != this) return;
     stop(*it->second);
-    compact();
+    compact(false);
 }
 
 void Component::stopRoutine(std::string_view name) {
     if (routines_ == 0) return;
-    World& w = world();
-    for (std::size_t i = 0; i < w.routines.size(); ++i) {
-        RoutineRecord& r = *w.routines[i];
-        if (r.owner == this && !r.finished && r.name == name) stop(r);
+    {
+        OwnedWalk walk;
+        for (std::size_t i = 0; i < routineRecords_.size(); ++i) {
+            RoutineRecord& r = *routineRecords_[i];
+            if (!r.finished && r.name == name) stop(r);
+        }
     }
-    compact();
+    compact(false);
 }
 
 void Component::stopAllRoutines() {
     EngineAccess::stopRoutinesOf(*this);
-    compact();
+    compact(false);
 }
 
 bool Component::isRoutineRunning(RoutineHandle handle) const {

@@ -132,7 +132,7 @@ int Transform::siblingIndex() const {
     if (parent_) {
         list = &parent_->children_;
     } else if (owner_->scene_) {
-        const auto& roots = owner_->scene_->roots;
+        const auto& roots = owner_->scene_->roots.dense();
         auto it = std::find(roots.begin(), roots.end(), owner_);
         return it == roots.end() ? 0 : static_cast<int>(it - roots.begin());
     }
@@ -149,10 +149,13 @@ void Transform::setSiblingIndex(int index) {
         int i = std::clamp(index, 0, static_cast<int>(list.size()));
         list.insert(list.begin() + i, item);
     };
-    if (parent_)
+    if (parent_) {
         move(parent_->children_, this);
-    else if (owner_->scene_)
-        move(owner_->scene_->roots, owner_);
+    } else if (owner_->scene_) {
+        RootList& roots = owner_->scene_->roots;
+        move(roots.dense(), owner_);
+        roots.reindex();
+    }
 }
 
 void Transform::detachChildren() {

@@ -287,7 +287,7 @@ GameObject* SceneManager::instantiatePrefabFromJson(std::string_view text, Trans
     return r.get();
 }
 
-std::vector<GameObject*> SceneManager::rootObjects() { return world().active->roots; }
+std::vector<GameObject*> SceneManager::rootObjects() { return world().active->roots.toVector(); }
 
 const std::string& SceneManager::activeSceneName() { return world().active->name; }
 int SceneManager::activeSceneBuildIndex() { return world().active->buildIndex; }

@@ -284,6 +284,38 @@ TEST_F(CoreTest, StartRunsBeforeTheFirstFixedUpdateWhenAStepIsOwed) {
     EXPECT_EQ(take(), (Events{"F.start", "F.fixedUpdate", "F.update", "F.lateUpdate"}));
 }
 
+// A component destroyed while its start is queued never starts, and the others still do: destroyed
+// before the start pass, or during it (after a start queued new components into the slots the pass
+// took over).
+TEST_F(CoreTest, AComponentDestroyedBeforeItsStartLeavesTheOthersQueued) {
+    struct Starter : Component {
+        std::function<void()> onStart;
+        void start() override {
+            coretest::record(gameObject().name() + ".start");
+            if (auto f = std::move(onStart)) f();
+        }
+    };
+    for (bool duringPass : {false, true}) {
+        SCOPED_TRACE(duringPass ? "during the start pass" : "before it");
+        Engine::reset();
+        auto* a = GameObject::create("A").addComponent<Starter>();
+        auto* b = GameObject::create("B").addComponent<Starter>();
+        GameObject::create("C").addComponent<Starter>();
+        auto spawnThenDestroyB = [b] {
+            GameObject::create("D").addComponent<Starter>();
+            GameObject::create("E").addComponent<Starter>();
+            destroyImmediate(b);
+        };
+        if (duringPass)
+            a->onStart = spawnThenDestroyB;
+        else
+            destroyImmediate(b);
+        take();
+        Engine::runFrame(0.01f);
+        EXPECT_EQ(take(), duringPass ? (Events{"A.start", "C.start", "D.start", "E.start"}) : (Events{"A.start", "C.start"}));
+    }
+}
+
 TEST_F(CoreTest, ObjectsCreatedDuringUpdateStartBeforeTheirFirstLateUpdate) {
     struct Spawner : Component {
         bool done = false;

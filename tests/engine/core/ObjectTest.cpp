@@ -130,6 +130,81 @@ TEST_F(CoreTest, SetAsLastSiblingMovesToTheEndOfItsSiblings) {
     EXPECT_EQ(rootLeaf.transform().siblingIndex(), 1);
 }
 
+// The scene's roots and a parent's children keep their order through many removals from the
+// middle and the ends, with new objects, re-parenting and sibling moves in between; global lookup
+// walks them in that order and sibling indices count only what is left.
+TEST_F(CoreTest, RootsAndChildrenKeepTheirOrderThroughManyRemovals) {
+    std::uint32_t seed = 99;
+    auto rnd = [&seed](std::size_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<std::size_t>((seed >> 8) % n);
+    };
+    int made = 0;
+    auto make = [&](Transform* parent) {
+        GameObject& g = GameObject::create("o" + std::to_string(made++), parent);
+        g.setTag("enemy");
+        return &g;
+    };
+    GameObject* holder = make(nullptr);
+    std::vector<GameObject*> roots{holder};  // the order expected
+    std::vector<GameObject*> kids;           // holder's children, in order
+    for (int i = 0; i < 300; ++i) roots.push_back(make(nullptr));
+    for (int i = 0; i < 20; ++i) kids.push_back(make(&holder->transform()));
+
+    auto check = [&](int step, bool indices) {
+        std::vector<GameObject*> walk;
+        for (GameObject* r : roots) {
+            walk.push_back(r);
+            if (r == holder) walk.insert(walk.end(), kids.begin(), kids.end());
+        }
+        ASSERT_EQ(GameObject::findGameObjectsWithTag("enemy"), walk) << "step " << step;
+        ASSERT_EQ(holder->transform().children().size(), kids.size());
+        if (!indices) return;  // reading indices squeezes the holes out: only now and then
+        for (std::size_t i = 0; i < roots.size(); ++i)
+            ASSERT_EQ(roots[i]->transform().siblingIndex(), static_cast<int>(i)) << "step " << step;
+        for (std::size_t i = 0; i < kids.size(); ++i)
+            ASSERT_EQ(holder->transform().getChild(static_cast<int>(i)), &kids[i]->transform()) << "step " << step;
+    };
+
+    for (int step = 0; step < 900; ++step) {
+        const std::size_t roll = rnd(100);
+        const std::size_t at = rnd(roots.size());
+        if (roll < 55 && roots[at] != holder) {  // the most common: a unit destroyed
+            if (rnd(2) == 0) {
+                destroyImmediate(roots[at]);
+            } else {
+                destroy(roots[at]);
+                Engine::runFrame(0.01f);
+            }
+            roots.erase(roots.begin() + static_cast<std::ptrdiff_t>(at));
+        } else if (roll < 75) {
+            roots.push_back(make(nullptr));
+        } else if (roll < 82 && roots[at] != holder) {  // a root moves under the holder
+            roots[at]->transform().setParent(&holder->transform());
+            kids.push_back(roots[at]);
+            roots.erase(roots.begin() + static_cast<std::ptrdiff_t>(at));
+        } else if (roll < 88 && !kids.empty()) {  // a child becomes a root again, the last one
+            const std::size_t k = rnd(kids.size());
+            kids[k]->transform().setParent(nullptr);
+            roots.push_back(kids[k]);
+            kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(k));
+        } else if (roll < 92 && !kids.empty()) {
+            const std::size_t k = rnd(kids.size());
+            destroyImmediate(kids[k]);
+            kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(k));
+        } else if (roll < 96 && step >= 600) {  // moves read the order by index: late, so holes pile up first
+            GameObject* g = roots[at];
+            const std::size_t to = rnd(roots.size());
+            g->transform().setSiblingIndex(static_cast<int>(to));
+            roots.erase(roots.begin() + static_cast<std::ptrdiff_t>(at));
+            roots.insert(roots.begin() + static_cast<std::ptrdiff_t>(to), g);
+        }
+        if (step % 50 == 0 || step == 599) check(step, step == 599);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    check(-1, true);
+}
+
 TEST_F(CoreTest, RefsReadEmptyOnceDestroyed) {
     GameObject& g = GameObject::create("g");
     auto* d = g.addComponent<Derived>();
