@@ -662,9 +662,9 @@ void EngineAccess::destroyNow(Component& c) {
     removeFromLists(c);
     removePendingStart(c);
     stopRoutinesOf(c);
-    // Found, then erased: an object can hold many components (the music object keeps a sound
-    // source per clip played, and drops the oldest first), and a pass comparing every one cost
-    // more than moving the rest down.
+    // Found, then erased (the rest moved down in one block): most lists are short, but the music
+    // object holds a sound source per clip played, thousands in a crowded battle, and drops the
+    // oldest first.
     auto& comps = c.owner_->components_;
     if (auto it = std::find(comps.begin(), comps.end(), &c); it != comps.end()) comps.erase(it);
     c.releaseHandle();
