@@ -87,9 +87,11 @@ inline void installBattleSystems(const std::function<void()>& beforePhysics = {}
     registerGameTypes();
 }
 
-// A fresh engine with the busiest battle under way; false when the scene or its templates did not
-// load. Call installBattleSystems first when hooks must come before the physics step.
-inline bool setUpBusiestBattle(std::size_t enemies = kBusiestEnemies, std::size_t heroes = kBusiestHeroes) {
+// A fresh engine with the busiest battle under way (from `seed`: the same seed, the same battle);
+// false when the scene or its templates did not load. Call installBattleSystems first when hooks
+// must come before the physics step.
+inline bool setUpBusiestBattle(std::size_t enemies = kBusiestEnemies, std::size_t heroes = kBusiestHeroes,
+                               std::uint64_t seed = kBusiestSeed) {
     installBattleSystems();
     eng::Log::setEcho(false);
     eng::Engine::reset();
@@ -101,7 +103,7 @@ inline bool setUpBusiestBattle(std::size_t enemies = kBusiestEnemies, std::size_
     auto dir = std::filesystem::temp_directory_path() / "basekeep-bench-battle";
     std::filesystem::create_directories(dir);
     eng::SettingsStore::resetForTests(dir);
-    eng::Random::seed(kBusiestSeed);
+    eng::Random::seed(seed);
     nextEnemy = 0;
     nextHero = 0;
     GameData::getInstance().init();

@@ -96,7 +96,7 @@ StepClock& stepClock() {
     return c;
 }
 
-bool setUpBattle(std::size_t enemies = kEnemies, std::size_t heroes = kHeroes) {
+bool setUpBattle(std::size_t enemies = kEnemies, std::size_t heroes = kHeroes, std::uint64_t seed = bench::kBusiestSeed) {
     bench::installBattleSystems(
         [] { Engine::addHook(FrameStage::AfterFixedUpdate, [] { stepClock().started = std::chrono::steady_clock::now(); }); },
         [] {
@@ -108,7 +108,7 @@ bool setUpBattle(std::size_t enemies = kEnemies, std::size_t heroes = kHeroes) {
                 if (c.afterStep) c.afterStep();
             });
         });
-    return bench::setUpBusiestBattle(enemies, heroes);
+    return bench::setUpBusiestBattle(enemies, heroes, seed);
 }
 
 void BM_BattleFrameAtItsBusiest(benchmark::State& state) {
@@ -206,12 +206,17 @@ BENCHMARK(BM_BattleFrameDrawnAtItsBusiest)->Unit(benchmark::kMillisecond)->MinTi
 // How a frame's cost grows with the units on the field: the same battle as above (undrawn, time
 // scale 3, the fallen replaced untimed between frames) with 50, 150, 300 and 600 units, half of
 // them enemies and half heroes, set up and run one after the other in this one run so the sizes
-// are compared under the same machine load. Each size: three seconds of battle until the fronts
-// meet (untimed), then kFramesPerSize frames timed one by one (Engine::runFrame only). Counters:
-// "ms_<units>" the mean frame, "x600_vs_300" = ms_600 / ms_300 (goal: at most 2.2, that is a cost
-// that grows in proportion to the units rather than with their square), "x300_vs_150"; for the
-// 600 units, the share of target picks that fell back to a full area query (several candidates at
-// the same distance) and how often per frame the physics world sorted its pick lists.
+// are compared under the same machine load. One battle alone says little about growth: which
+// kinds meet at the front, and how many bombs and stones fly into the crowd, differ from seed to
+// seed, and so does its 600-against-300 ratio (1.9 to 3.7 over ten seeds on the same build). So
+// every size is played from each of kScalingSeeds (BASEKEEP_SCALING_SEEDS="7,1" picks others).
+// Each size and seed: three seconds of battle until the fronts meet (untimed), then kFramesPerSize
+// frames timed one by one (Engine::runFrame only). Counters: "ms_<units>" the mean frame over the
+// seeds, "x600_vs_300" = ms_600 / ms_300 (goal: at most 2.2, that is a cost that grows in
+// proportion to the units rather than with their square), "x600_vs_300_worst" / "_best" the
+// largest and smallest ratio of one seed's battle, "x300_vs_150"; for the 600 units, the share of
+// target picks that fell back to a full area query (several candidates at the same distance) and
+// how often per frame the physics world sorted its pick lists.
 // "step_ms_<units>": the part of the frame spent in the engine's physics step (two or three a
 // frame; Box2D's step, the sync and write-back, the trigger pairs and callbacks), and
 // "x600_vs_300_no_step": the frame without it, 600 against 300 (the scans, the units' own work).
@@ -220,62 +225,98 @@ BENCHMARK(BM_BattleFrameDrawnAtItsBusiest)->Unit(benchmark::kMillisecond)->MinTi
 template <int Units>
 [[gnu::noinline]] void scalingFrame() {
     Engine::runFrame(kFrame);
+    benchmark::ClobberMemory();  // keeps the call a call (not a jump) so a sampling profile sees it too
 }
 using FrameFn = void (*)();
 constexpr FrameFn kScalingFrames[] = {scalingFrame<50>, scalingFrame<150>, scalingFrame<300>, scalingFrame<600>};
+constexpr std::uint64_t kScalingSeeds[] = {7, 1, 2, 3, 4, 5};
+
+std::vector<std::uint64_t> scalingSeeds() {
+    std::vector<std::uint64_t> seeds;
+    if (const char* list = std::getenv("BASEKEEP_SCALING_SEEDS")) {
+        std::string s = list;
+        for (std::size_t at = 0; at < s.size();) {
+            std::size_t comma = s.find(',', at);
+            if (comma == std::string::npos) comma = s.size();
+            const std::string one = s.substr(at, comma - at);
+            if (!one.empty()) seeds.push_back(std::strtoull(one.c_str(), nullptr, 10));
+            at = comma + 1;
+        }
+    }
+    if (seeds.empty()) seeds.assign(std::begin(kScalingSeeds), std::end(kScalingSeeds));
+    return seeds;
+}
 
 void BM_BattleFrameScaling(benchmark::State& state) {
     constexpr int kFramesPerSize = 240;
     const std::size_t sizes[] = {50, 150, 300, 600};
+    const std::vector<std::uint64_t> seeds = scalingSeeds();
     double ms[4] = {}, stepMs[4] = {};
     // The battle's own work per timed frame: trigger enters, shape tests of trigger pairs, target
     // picks, units fallen (enemies killed and heroes lost).
     double enters[4] = {}, tests[4] = {}, picks[4] = {}, fallen[4] = {};
+    double worst = 0, best = 0;
+    std::uint64_t picks600 = 0, fullQueries600 = 0, rebuilds600 = 0;
     // BASEKEEP_SCALING_ONLY=<units> runs that size alone (for a profile of one size).
     const char* only = std::getenv("BASEKEEP_SCALING_ONLY");
     for (auto _ : state) {
-        for (int k = 0; k < 4; ++k) {
-            if (only && std::to_string(sizes[k]) != only) continue;
-            const std::size_t enemies = sizes[k] / 2, heroes = sizes[k] - sizes[k] / 2;
-            if (!setUpBattle(enemies, heroes)) {
-                state.SkipWithError("the Game scene or its templates did not load");
-                return;
+        for (std::uint64_t seed : seeds) {
+            double seedMs[4] = {};
+            for (int k = 0; k < 4; ++k) {
+                if (only && std::to_string(sizes[k]) != only) continue;
+                const std::size_t enemies = sizes[k] / 2, heroes = sizes[k] - sizes[k] / 2;
+                if (!setUpBattle(enemies, heroes, seed)) {
+                    state.SkipWithError("the Game scene or its templates did not load");
+                    return;
+                }
+                double seconds = 0;
+                StepClock& clock = stepClock();
+                clock.seconds = 0;
+                clock.steps = 0;
+                clock.on = true;
+                GameData& gd = GameData::getInstance();
+                const Physics2D::StepStats steps0 = Physics2D::stepStats();
+                const Physics2D::PickStats picks0 = Physics2D::pickStats();
+                const int fallen0 = gd.enemyKilled + gd.heroDied;
+                for (int f = 0; f < kFramesPerSize; ++f) {
+                    topUp(enemies, heroes);
+                    auto t0 = std::chrono::steady_clock::now();
+                    kScalingFrames[k]();
+                    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                }
+                clock.on = false;
+                const Physics2D::StepStats steps1 = Physics2D::stepStats();
+                const Physics2D::PickStats picks1 = Physics2D::pickStats();
+                enters[k] += static_cast<double>(steps1.triggerEnters - steps0.triggerEnters) / kFramesPerSize;
+                tests[k] += static_cast<double>(steps1.shapeTests - steps0.shapeTests) / kFramesPerSize;
+                picks[k] += static_cast<double>(picks1.picks - picks0.picks) / kFramesPerSize;
+                fallen[k] += static_cast<double>(gd.enemyKilled + gd.heroDied - fallen0) / kFramesPerSize;
+                seedMs[k] = seconds / kFramesPerSize * 1000;
+                ms[k] += seedMs[k];
+                stepMs[k] += clock.seconds / kFramesPerSize * 1000;
+                if (sizes[k] == 600) {
+                    picks600 += picks1.picks - picks0.picks;
+                    fullQueries600 += picks1.fullQueries - picks0.fullQueries;
+                    rebuilds600 += picks1.rebuilds - picks0.rebuilds;
+                }
+                Time::setTimeScale(1);
+                Engine::reset();
             }
-            double seconds = 0;
-            StepClock& clock = stepClock();
-            clock.seconds = 0;
-            clock.steps = 0;
-            clock.on = true;
-            GameData& gd = GameData::getInstance();
-            const Physics2D::StepStats steps0 = Physics2D::stepStats();
-            const std::uint64_t picks0 = Physics2D::pickStats().picks;
-            const int fallen0 = gd.enemyKilled + gd.heroDied;
-            for (int f = 0; f < kFramesPerSize; ++f) {
-                topUp(enemies, heroes);
-                auto t0 = std::chrono::steady_clock::now();
-                kScalingFrames[k]();
-                seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            if (seedMs[2] > 0 && seedMs[3] > 0) {
+                const double r = seedMs[3] / seedMs[2];
+                worst = std::max(worst, r);
+                best = best == 0 ? r : std::min(best, r);
             }
-            clock.on = false;
-            const Physics2D::StepStats steps1 = Physics2D::stepStats();
-            enters[k] += static_cast<double>(steps1.triggerEnters - steps0.triggerEnters) / kFramesPerSize;
-            tests[k] += static_cast<double>(steps1.shapeTests - steps0.shapeTests) / kFramesPerSize;
-            picks[k] += static_cast<double>(Physics2D::pickStats().picks - picks0) / kFramesPerSize;
-            fallen[k] += static_cast<double>(gd.enemyKilled + gd.heroDied - fallen0) / kFramesPerSize;
-            ms[k] += seconds / kFramesPerSize * 1000;
-            stepMs[k] += clock.seconds / kFramesPerSize * 1000;
-            if (sizes[k] == 600) {
-                const Physics2D::PickStats st = Physics2D::pickStats();
-                state.counters["picks_by_full_query"] = st.picks ? static_cast<double>(st.fullQueries) / static_cast<double>(st.picks) : 0;
-                state.counters["pick_lists_per_frame"] = static_cast<double>(st.rebuilds) / (180 + 3 + kFramesPerSize);
-            }
-            Time::setTimeScale(1);
-            Engine::reset();
         }
     }
-    const double n = static_cast<double>(state.iterations());
+    const double n = static_cast<double>(state.iterations() * seeds.size());
     for (int k = 0; k < 4; ++k) state.counters["ms_" + std::to_string(sizes[k])] = ms[k] / n;
     state.counters["x600_vs_300"] = ms[2] > 0 ? ms[3] / ms[2] : 0;
+    state.counters["x600_vs_300_worst"] = worst;
+    state.counters["x600_vs_300_best"] = best;
+    state.counters["seeds"] = static_cast<double>(seeds.size());
+    state.counters["picks_by_full_query"] = picks600 ? static_cast<double>(fullQueries600) / static_cast<double>(picks600) : 0;
+    state.counters["pick_lists_per_frame"] = static_cast<double>(rebuilds600) / (n * kFramesPerSize);
     for (int k = 0; k < 4; ++k) state.counters["step_ms_" + std::to_string(sizes[k])] = stepMs[k] / n;
     const double rest300 = ms[2] - stepMs[2], rest600 = ms[3] - stepMs[3];
     state.counters["x600_vs_300_no_step"] = rest300 > 0 ? rest600 / rest300 : 0;
