@@ -1624,21 +1624,25 @@ float pickDistanceSq(const Vec3& a, const Vec3& b) {
 }
 
 // The x extent of a collider's shape where its body stands now.
-void shapeXRange(const Collider2DState& s, float& lo, float& hi) {
+// The box of a collider's shape where its body is: the corners of its vertices, or of its circle;
+// the very box boxOverlaps starts from.
+void shapeBox(const Collider2DState& s, b2Vec2& lo, b2Vec2& hi) {
     const b2Transform& xf = bodyXf(s);
     if (s.circle) {
         const auto& cs = s.circleShape;
-        float cx = b2Mul(xf, cs.m_p).x;
-        lo = cx - cs.m_radius;
-        hi = cx + cs.m_radius;
+        const b2Vec2 c = b2Mul(xf, cs.m_p);
+        const b2Vec2 r(cs.m_radius, cs.m_radius);
+        lo = c - r;
+        hi = c + r;
         return;
     }
     const auto& ps = s.polygonShape;
-    lo = b2_maxFloat, hi = -b2_maxFloat;
+    lo.Set(b2_maxFloat, b2_maxFloat);
+    hi.Set(-b2_maxFloat, -b2_maxFloat);
     for (int i = 0; i < ps.m_count; ++i) {
-        float x = b2Mul(xf, ps.m_vertices[i]).x;
-        lo = std::min(lo, x);
-        hi = std::max(hi, x);
+        const b2Vec2 v = b2Mul(xf, ps.m_vertices[i]);
+        lo = b2Min(lo, v);
+        hi = b2Max(hi, v);
     }
 }
 
@@ -1669,10 +1673,11 @@ void World2D::buildPicks() {
                     last = &pickBuckets_.back();
                 }
             }
-            PickEntry e{s->object->transform().position().x, s};
-            float lo = 0, hi = 0;
-            shapeXRange(*s, lo, hi);
-            float left = e.x - lo, right = hi - e.x;
+            PickEntry e;
+            e.x = s->object->transform().position().x;
+            e.s = s;
+            shapeBox(*s, e.lo, e.hi);
+            float left = e.x - e.lo.x, right = e.hi.x - e.x;
             if (std::isfinite(e.x) && left <= kWideReach && right <= kWideReach) {
                 last->sorted.push_back(e);
                 last->reachLeft = std::max(last->reachLeft, left);
@@ -1729,12 +1734,19 @@ GameObject* World2D::pickInArea(const b2Shape& shape, const b2Transform& xf, con
     if (!bucket) return nullptr;  // no object of this tag has a collider in the world
 
     const b2AABB box = queryBox(shape, xf);
+    const float margin = 1e-3f + 1e-5f * std::max(std::fabs(box.lowerBound.x), std::fabs(box.upperBound.x));
     const bool triggers = settings_.queriesHitTriggers;
     const auto umask = static_cast<std::uint32_t>(mask);
     GameObject* best = nullptr;
     float bestD = 0;
     bool tied = false;
+    // An entry whose box is clearly apart from the query's is one boxOverlaps refuses: passed over
+    // without reading its collider (nothing moved or changed shape since the lists were built).
+    const float apart = margin + 1e-5f * std::max(std::fabs(box.lowerBound.y), std::fabs(box.upperBound.y));
     auto consider = [&](const PickEntry& e) {
+        if (e.hi.x < box.lowerBound.x - apart || e.lo.x > box.upperBound.x + apart || e.hi.y < box.lowerBound.y - apart ||
+            e.lo.y > box.upperBound.y + apart)
+            return;
         const Collider2DState& s = *e.s;
         if (!((umask >> (static_cast<unsigned>(s.object->layer()) & 31u)) & 1u)) return;
         if (s.trigger && !triggers) return;
@@ -1757,7 +1769,6 @@ GameObject* World2D::pickInArea(const b2Shape& shape, const b2Transform& xf, con
     for (const PickEntry& e : bucket->loose) consider(e);
 
     const std::vector<PickEntry>& v = bucket->sorted;
-    const float margin = 1e-3f + 1e-5f * std::max(std::fabs(box.lowerBound.x), std::fabs(box.upperBound.x));
     const float lo = box.lowerBound.x - bucket->reachRight - margin;
     const float hi = box.upperBound.x + bucket->reachLeft + margin;
     auto byX = [](const PickEntry& p, float x) { return p.x < x; };

@@ -187,6 +187,7 @@ struct TriggerPair {
 // The picking queries' lists: per tag, the colliders in the world sorted by their object's x.
 struct PickEntry {
     float x = 0;  // the object's world position x when the lists were built
+    b2Vec2 lo{0, 0}, hi{0, 0};  // the corners of the collider's box then (vertices, or the circle)
     Collider2DState* s = nullptr;
 };
 struct PickBucket {
