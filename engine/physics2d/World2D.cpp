@@ -1224,7 +1224,9 @@ void World2D::trackTriggers() {
         trigGone_.clear();
     }
     // New candidates of the boxes that came or outgrew their fat box: sensors against both trees,
-    // the others against the sensors.
+    // the others against the sensors. A search mostly finds pairs that are candidates already (a
+    // sensor flying through a crowd finds again every fixture its last fat box held): those are
+    // looked up in the sorted list and left there; only the pairs not yet listed are sorted in.
     if (!trigSearch_.empty()) {
         candidatesNew_.clear();
         for (Collider2DState* s : trigSearch_) {
@@ -1237,11 +1239,14 @@ void World2D::trackTriggers() {
                 } else {
                     c.ka = o->id, c.kb = s->id, c.a = o, c.b = s;
                 }
+                if (std::binary_search(candidates_.begin(), candidates_.end(), c)) return;
                 candidatesNew_.push_back(c);
             };
             queryTree(*sensorTree_, fat, add);
             if (s->trigSensor) queryTree(*otherTree_, fat, add);
         }
+    }
+    if (!candidatesNew_.empty()) {
         std::sort(candidatesNew_.begin(), candidatesNew_.end());
         candidatesMerged_.clear();
         std::size_t i = 0, j = 0;
@@ -1259,6 +1264,7 @@ void World2D::trackTriggers() {
             }
         }
         candidates_.swap(candidatesMerged_);
+        candidatesNew_.clear();
     }
     // The shapes: a pair counts when a sensor of it overlaps the other (tested from the sensor's
     // side, its layer first in the matrix), as a query from each sensor would find it.
