@@ -275,39 +275,55 @@ float pointBoxGap(const b2Vec2& p, const b2Vec2& lo, const b2Vec2& hi) {
 
 }  // namespace
 
+QuickShape quickShape(const b2Shape& shape, const b2Transform& xf) {
+    QuickShape q;
+    if (shape.GetType() == b2Shape::e_circle) {
+        q.kind = QuickShape::Circle;
+        q.lo = b2Mul(xf, static_cast<const b2CircleShape&>(shape).m_p);
+        q.hi.Set(shape.m_radius, 0);
+    } else if (alignedBox(shape, xf, q.lo, q.hi)) {
+        q.kind = QuickShape::Box;
+    }
+    return q;
+}
+
+// 1: the shapes overlap, -1: they are apart, 0: too near the boundary to tell (or not boxes or
+// circles): the exact test decides. The same answer either way round.
+int quickOverlap(const QuickShape& a, const QuickShape& b) {
+    if (a.kind == QuickShape::Other || b.kind == QuickShape::Other) return 0;
+    const bool boxA = a.kind == QuickShape::Box, boxB = b.kind == QuickShape::Box;
+    float gap;
+    float size;
+    if (boxA && boxB) {
+        gap = boxGap(a.lo, a.hi, b.lo, b.hi);
+        size = std::max({std::fabs(a.lo.x), std::fabs(a.lo.y), std::fabs(a.hi.x), std::fabs(a.hi.y), std::fabs(b.lo.x),
+                         std::fabs(b.lo.y), std::fabs(b.hi.x), std::fabs(b.hi.y)});
+    } else if (boxA) {
+        const float rB = b.hi.x;
+        gap = pointBoxGap(b.lo, a.lo, a.hi) - rB;
+        size = std::max({std::fabs(a.lo.x), std::fabs(a.lo.y), std::fabs(a.hi.x), std::fabs(a.hi.y), std::fabs(b.lo.x),
+                         std::fabs(b.lo.y), rB});
+    } else if (boxB) {
+        const float rA = a.hi.x;
+        gap = pointBoxGap(a.lo, b.lo, b.hi) - rA;
+        size = std::max({std::fabs(b.lo.x), std::fabs(b.lo.y), std::fabs(b.hi.x), std::fabs(b.hi.y), std::fabs(a.lo.x),
+                         std::fabs(a.lo.y), rA});
+    } else {
+        const float rA = a.hi.x, rB = b.hi.x;
+        gap = b2Distance(a.lo, b.lo) - rA - rB;
+        size = std::max({std::fabs(a.lo.x), std::fabs(a.lo.y), std::fabs(b.lo.x), std::fabs(b.lo.y), rA, rB});
+    }
+    const float margin = 1e-4f + 1e-5f * size;
+    if (gap > margin) return -1;
+    if (gap < -margin) return 1;
+    return 0;
+}
+
 // The same answer as shapesOverlap, without the distance algorithm where the shapes are boxes
 // along the axes or circles and are clearly apart or clearly overlapping (by more than a margin
 // far above float rounding at their coordinates); near the boundary the exact test decides.
 bool triggerShapesOverlap(const b2Shape& sa, const b2Transform& xa, const b2Shape& sb, const b2Transform& xb) {
-    b2Vec2 loA, hiA, loB, hiB, cA, cB;
-    float rA = 0, rB = 0;
-    const bool circleA = sa.GetType() == b2Shape::e_circle, circleB = sb.GetType() == b2Shape::e_circle;
-    const bool boxA = !circleA && alignedBox(sa, xa, loA, hiA), boxB = !circleB && alignedBox(sb, xb, loB, hiB);
-    if ((circleA || boxA) && (circleB || boxB)) {
-        if (circleA) cA = b2Mul(xa, static_cast<const b2CircleShape&>(sa).m_p), rA = sa.m_radius;
-        if (circleB) cB = b2Mul(xb, static_cast<const b2CircleShape&>(sb).m_p), rB = sb.m_radius;
-        float gap;
-        float size;
-        if (boxA && boxB) {
-            gap = boxGap(loA, hiA, loB, hiB);
-            size = std::max({std::fabs(loA.x), std::fabs(loA.y), std::fabs(hiA.x), std::fabs(hiA.y), std::fabs(loB.x),
-                             std::fabs(loB.y), std::fabs(hiB.x), std::fabs(hiB.y)});
-        } else if (boxA) {
-            gap = pointBoxGap(cB, loA, hiA) - rB;
-            size = std::max({std::fabs(loA.x), std::fabs(loA.y), std::fabs(hiA.x), std::fabs(hiA.y), std::fabs(cB.x),
-                             std::fabs(cB.y), rB});
-        } else if (boxB) {
-            gap = pointBoxGap(cA, loB, hiB) - rA;
-            size = std::max({std::fabs(loB.x), std::fabs(loB.y), std::fabs(hiB.x), std::fabs(hiB.y), std::fabs(cA.x),
-                             std::fabs(cA.y), rA});
-        } else {
-            gap = b2Distance(cA, cB) - rA - rB;
-            size = std::max({std::fabs(cA.x), std::fabs(cA.y), std::fabs(cB.x), std::fabs(cB.y), rA, rB});
-        }
-        const float margin = 1e-4f + 1e-5f * size;
-        if (gap > margin) return false;
-        if (gap < -margin) return true;
-    }
+    if (int quick = quickOverlap(quickShape(sa, xa), quickShape(sb, xb))) return quick > 0;
     return shapesOverlap(sa, xa, sb, xb);
 }
 
@@ -405,6 +421,8 @@ void World2D::reset() {
     otherTree_ = std::make_unique<b2DynamicTree>();
     solidsInBox2D_ = fixturesDirty_ = everyShapeInBox2D_ = false;
     candidates_.clear();
+    trigHot_.clear();
+    trigFree_.clear();
     trigGone_.clear();
     massDirty_ = false;
     settings_ = Settings2D{};
@@ -1154,6 +1172,10 @@ void World2D::dropTriggerProxy(Collider2DState& s) {
     if (s.trigProxy < 0) return;
     triggerTree(s).DestroyProxy(s.trigProxy);
     s.trigProxy = -1;
+    TriggerHot& h = trigHot_[s.trigSlot];
+    h.s = nullptr;
+    h.owner = nullptr;
+    trigFree_.push_back(s.trigSlot);
     trigGone_.push_back(s.id);
 }
 
@@ -1198,20 +1220,40 @@ void World2D::trackTriggers() {
                 s->geometry().ComputeAABB(&box, xf, 0);
                 s->trigSensor = s->trigger;
                 s->trigProxy = triggerTree(*s).CreateProxy(box, s);
-                s->trigBox = box;
+                if (trigFree_.empty()) {
+                    s->trigSlot = static_cast<std::uint32_t>(trigHot_.size());
+                    trigHot_.emplace_back();
+                } else {
+                    s->trigSlot = trigFree_.back();
+                    trigFree_.pop_back();
+                }
+                TriggerHot& h = trigHot_[s->trigSlot];
+                h.box = box;
+                h.quick = quickShape(s->geometry(), xf);
+                h.fat = triggerTree(*s).GetFatAABB(s->trigProxy);
+                h.movedAt = round;
+                h.s = s;
+                h.owner = s->owner;
+                h.layer = s->layer;
+                h.sensor = s->trigSensor;
                 s->trigXf = xf;
-                s->trigMovedAt = round;
                 trigSearch_.push_back(s);
                 continue;
             }
+            TriggerHot& h = trigHot_[s->trigSlot];
+            h.layer = s->layer;  // layers change through the sync, without a new proxy
             if (xf.p.x == s->trigXf.p.x && xf.p.y == s->trigXf.p.y && xf.q.s == s->trigXf.q.s && xf.q.c == s->trigXf.q.c)
                 continue;
             b2AABB box;
             s->geometry().ComputeAABB(&box, xf, 0);
-            if (triggerTree(*s).MoveProxy(s->trigProxy, box, xf.p - s->trigXf.p)) trigSearch_.push_back(s);
-            s->trigBox = box;
+            if (triggerTree(*s).MoveProxy(s->trigProxy, box, xf.p - s->trigXf.p)) {
+                h.fat = triggerTree(*s).GetFatAABB(s->trigProxy);
+                trigSearch_.push_back(s);
+            }
+            h.box = box;
+            h.quick = quickShape(s->geometry(), xf);
+            h.movedAt = round;
             s->trigXf = xf;
-            s->trigMovedAt = round;
         }
     }
     // Candidates of fixtures that left (their states may be gone: only the ids are compared).
@@ -1235,9 +1277,9 @@ void World2D::trackTriggers() {
                 if (o == s || o->body == s->body) return;
                 TriggerCandidate c;
                 if (s->id < o->id) {
-                    c.ka = s->id, c.kb = o->id, c.a = s, c.b = o;
+                    c.ka = s->id, c.kb = o->id, c.ia = s->trigSlot, c.ib = o->trigSlot;
                 } else {
-                    c.ka = o->id, c.kb = s->id, c.a = o, c.b = s;
+                    c.ka = o->id, c.kb = s->id, c.ia = o->trigSlot, c.ib = s->trigSlot;
                 }
                 if (std::binary_search(candidates_.begin(), candidates_.end(), c)) return;
                 candidatesNew_.push_back(c);
@@ -1272,25 +1314,34 @@ void World2D::trackTriggers() {
     std::size_t kept = 0;
     for (std::size_t k = 0; k < candidates_.size(); ++k) {
         TriggerCandidate c = candidates_[k];
-        Collider2DState& a = *c.a;
-        Collider2DState& b = *c.b;
-        if (!a.trigSensor && !b.trigSensor) continue;
-        if (!b2TestOverlap(triggerTree(a).GetFatAABB(a.trigProxy), triggerTree(b).GetFatAABB(b.trigProxy))) continue;
-        if (!b2TestOverlap(a.trigBox, b.trigBox)) {  // shapes that overlap have overlapping boxes
+        const TriggerHot& ha = trigHot_[c.ia];
+        const TriggerHot& hb = trigHot_[c.ib];
+        if (!ha.sensor && !hb.sensor) continue;
+        if (!b2TestOverlap(ha.fat, hb.fat)) continue;
+        if (!b2TestOverlap(ha.box, hb.box)) {  // shapes that overlap have overlapping boxes
             c.overlapAB = c.overlapBA = false;
             c.tested = true;
-        } else if (!c.tested || a.trigMovedAt == round || b.trigMovedAt == round) {
+        } else if (!c.tested || ha.movedAt == round || hb.movedAt == round) {
             ++stepStats_.shapeTests;
-            const b2Transform& xa = bodyXf(a);
-            const b2Transform& xb = bodyXf(b);
-            c.overlapAB = a.trigSensor && triggerShapesOverlap(a.geometry(), xa, b.geometry(), xb);
-            c.overlapBA = b.trigSensor && triggerShapesOverlap(b.geometry(), xb, a.geometry(), xa);
+            // The quick test from the summaries taken where the shapes are now; the exact test
+            // (which reads the collider states) only near the boundary.
+            if (const int quick = quickOverlap(ha.quick, hb.quick)) {
+                c.overlapAB = ha.sensor && quick > 0;
+                c.overlapBA = hb.sensor && quick > 0;
+            } else {
+                const Collider2DState& a = *ha.s;
+                const Collider2DState& b = *hb.s;
+                const b2Transform& xa = bodyXf(a);
+                const b2Transform& xb = bodyXf(b);
+                c.overlapAB = ha.sensor && shapesOverlap(a.geometry(), xa, b.geometry(), xb);
+                c.overlapBA = hb.sensor && shapesOverlap(b.geometry(), xb, a.geometry(), xa);
+            }
             c.tested = true;
         }
         candidates_[kept++] = c;
-        if ((c.overlapAB && layersCollide(a.layer, b.layer)) || (c.overlapBA && layersCollide(b.layer, a.layer))) {
+        if ((c.overlapAB && layersCollide(ha.layer, hb.layer)) || (c.overlapBA && layersCollide(hb.layer, ha.layer))) {
             TriggerPair p;
-            p.ka = c.ka, p.kb = c.kb, p.a = a.owner, p.b = b.owner;
+            p.ka = c.ka, p.kb = c.kb, p.a = ha.owner, p.b = hb.owner;
             pairsNext_.push_back(p);
         }
     }

@@ -129,12 +129,12 @@ struct Collider2DState {
     float friction = 0, bounciness = 0;
     bool built = false;
     int layer = 0;
-    // Trigger tracking: this fixture's box in one of the world's two trigger trees (sensors, the rest).
+    // Trigger tracking: this fixture's box in one of the world's two trigger trees (sensors, the
+    // rest), and its entry in the world's packed list of what the per-step pass reads (`trigSlot`).
     int trigProxy = -1;
     bool trigSensor = false;
-    std::uint64_t trigMovedAt = 0;  // the tracking round in which it last moved, came or changed
-    b2Transform trigXf;             // its body's transform at the last tracking
-    b2AABB trigBox;                 // its box there (before fattening)
+    std::uint32_t trigSlot = 0;
+    b2Transform trigXf;  // its body's transform at the last tracking
 };
 
 struct Body2DState {
@@ -166,12 +166,36 @@ struct PhysicsEvent2D {
     int pointCount = 0;
 };
 
+// What the trigger pairs' quick test needs of a shape where its body is: a circle's centre (`lo`)
+// and radius (`hi.x`), or the corners of a box along the axes on an unturned body; other shapes
+// always go to the exact test.
+struct QuickShape {
+    enum Kind : std::uint8_t { Other, Circle, Box };
+    Kind kind = Other;
+    b2Vec2 lo{0, 0}, hi{0, 0};
+};
+QuickShape quickShape(const b2Shape& shape, const b2Transform& xf);
+int quickOverlap(const QuickShape& a, const QuickShape& b);
+
+// What the trigger pass reads of a fixture in the trigger trees, packed side by side (the pass
+// visits every candidate pair each step; the collider states are large and far apart).
+struct TriggerHot {
+    b2AABB box;                  // its box at the last tracking (before fattening)
+    b2AABB fat;                  // its fat box in its trigger tree
+    QuickShape quick;            // its shape there, for the quick test
+    std::uint64_t movedAt = 0;   // the tracking round in which it last moved, came or changed
+    Collider2DState* s = nullptr;
+    Ref<Collider2D> owner;
+    int layer = 0;
+    bool sensor = false;
+};
+
 // A sensor and another fixture whose boxes in the trigger trees overlap: the pairs whose shapes are
-// tested each step (again only when one of them moved). `a` has the lower id.
+// tested each step (again only when one of them moved). `a` (entry `ia` of the packed list) has the
+// lower id.
 struct TriggerCandidate {
     std::uint64_t ka = 0, kb = 0;
-    Collider2DState* a = nullptr;
-    Collider2DState* b = nullptr;
+    std::uint32_t ia = 0, ib = 0;
     bool tested = false;
     bool overlapAB = false, overlapBA = false;  // the shape test from a's side (when a is a sensor), from b's
     bool operator<(const TriggerCandidate& o) const { return ka != o.ka ? ka < o.ka : kb < o.kb; }
@@ -346,6 +370,8 @@ private:
     // of fixtures that left since the last round.
     std::unique_ptr<b2DynamicTree> sensorTree_, otherTree_;
     std::vector<TriggerCandidate> candidates_, candidatesNew_, candidatesMerged_;
+    std::vector<TriggerHot> trigHot_;
+    std::vector<std::uint32_t> trigFree_;  // entries of trigHot_ free for the next fixture
     std::vector<std::uint64_t> trigGone_;
     std::vector<Collider2DState*> trigSearch_;
     std::uint64_t trigRound_ = 0;
