@@ -92,6 +92,7 @@ Component* EngineAccess::newComponent(GameObject& g, const TypeInfo& type) {
     c->owner_ = &g;
     c->type_ = &type;
     g.components_.push_back(c);
+    g.contactCallbacks_ |= type.contacts_;
     return c;
 }
 
@@ -667,6 +668,10 @@ void EngineAccess::destroyNow(Component& c) {
     // oldest first.
     auto& comps = c.owner_->components_;
     if (auto it = std::find(comps.begin(), comps.end(), &c); it != comps.end()) comps.erase(it);
+    if (c.type_->contacts_) {  // the object's callbacks again, without this one
+        c.owner_->contactCallbacks_ = 0;
+        for (Component* o : comps) c.owner_->contactCallbacks_ |= o->type_->contacts_;
+    }
     c.releaseHandle();
     world().graveyard.push_back(&c);
 }

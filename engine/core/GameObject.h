@@ -61,6 +61,9 @@ public:
 
     // Components, in the order they were added.
     const std::vector<Component*>& components() const { return components_; }
+    // The contact and trigger callbacks (bit n as in TypeInfo::overridesContactCallback) that some
+    // component here overrides: the physics step looks here before walking the components.
+    std::uint8_t contactCallbacks() const { return contactCallbacks_; }
     template <class T> T* addComponent();
     // By registered type name; null (logged) when the name is unknown.
     Component* addComponent(std::string_view typeName);
@@ -103,6 +106,7 @@ private:
     bool activeInHierarchy_ = false;
     bool destroyQueued_ = false;
     bool destroying_ = false;
+    std::uint8_t contactCallbacks_ = 0;
     SceneData* scene_ = nullptr;
     std::int32_t rootSlot_ = -1;  // its slot in the scene's root list, while a root
     Transform transform_;

@@ -1406,14 +1406,17 @@ void World2D::deliver(const PhysicsEvent2D& e, bool toA) {
 
     // Only the components whose type has this callback: calling the others would do nothing.
     const int callback = static_cast<int>(e.kind);
-    receivers_.clear();
+    const unsigned bit = 1u << callback;
     GameObject& own = self->gameObject();
+    Rigidbody2D* selfBody = self->state().body ? self->state().body->rb : nullptr;
+    GameObject* bodyObject = selfBody && &selfBody->gameObject() != &own ? &selfBody->gameObject() : nullptr;
+    if (!(own.contactCallbacks() & bit) && !(bodyObject && (bodyObject->contactCallbacks() & bit))) return;
+    receivers_.clear();
     if (own.activeInHierarchy())
         for (Component* c : own.components())
             if (c->typeInfo().overridesContactCallback(callback)) receivers_.emplace_back(c);
-    Rigidbody2D* selfBody = self->state().body ? self->state().body->rb : nullptr;
-    if (selfBody && &selfBody->gameObject() != &own && selfBody->gameObject().activeInHierarchy())
-        for (Component* c : selfBody->gameObject().components())
+    if (bodyObject && bodyObject->activeInHierarchy())
+        for (Component* c : bodyObject->components())
             if (c->typeInfo().overridesContactCallback(callback)) receivers_.emplace_back(c);
     if (receivers_.empty()) return;
 
@@ -1460,16 +1463,12 @@ void World2D::deliver(const PhysicsEvent2D& e, bool toA) {
 // callback on either collider's object or its body's object? Stay events nobody handles are not
 // made (they come every step); enter and exit events always are.
 bool World2D::wanted(const Collider2DState& a, const Collider2DState& b, PhysicsEvent2D::Kind k) const {
-    const int callback = static_cast<int>(k);
+    const unsigned bit = 1u << static_cast<int>(k);
     auto handles = [&](const Collider2DState& s) {
         if (!s.object) return false;
-        for (Component* c : s.object->components())
-            if (c->typeInfo().overridesContactCallback(callback)) return true;
+        if (s.object->contactCallbacks() & bit) return true;
         Rigidbody2D* rb = s.body ? s.body->rb : nullptr;
-        if (rb && &rb->gameObject() != s.object)
-            for (Component* c : rb->gameObject().components())
-                if (c->typeInfo().overridesContactCallback(callback)) return true;
-        return false;
+        return rb && &rb->gameObject() != s.object && (rb->gameObject().contactCallbacks() & bit);
     };
     return handles(a) || handles(b);
 }

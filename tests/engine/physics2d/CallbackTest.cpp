@@ -173,6 +173,36 @@ TEST_F(Callbacks, TriggersEnterStayAndExitWhateverTheBodyKinds) {
     }
 }
 
+// Events go to the components an object has when they are delivered: one added while a pair
+// stays gets the stays from then on; once the only handler is destroyed, no stay is made for it.
+TEST_F(Callbacks, HandlersAddedOrRemovedDuringAPairAreTheOnesCalled) {
+    struct Inert : Component {
+        static void describe(TypeBuilder<Inert>&) {}
+    };
+    GameObject& zone = box("zone", {0, 0}, {1, 1}, RigidbodyType2D::Kinematic, true);
+    GameObject& visitor = circle("visitor", {0.6f, 0}, 0.25f, RigidbodyType2D::Kinematic, false);
+    visitor.addComponent<Inert>();
+    steps(2);
+    EXPECT_TRUE(take().empty());
+    auto* rec = visitor.addComponent<Recorder>();
+    steps(1);
+    EXPECT_EQ(take(), (Lines{"visitor:tstay:zone"}));
+    auto* zoneRec = zone.addComponent<Recorder>();
+    steps(1);
+    EXPECT_EQ(take(), (Lines{"zone:tstay:visitor", "visitor:tstay:zone"}));
+    destroyImmediate(rec);
+    steps(1);
+    EXPECT_EQ(take(), (Lines{"zone:tstay:visitor"}));
+    destroyImmediate(zoneRec);
+    steps(2);
+    EXPECT_TRUE(take().empty());
+    EXPECT_EQ(Physics2D::stepStats().triggerStays, 3u);  // none made while nobody listened
+    zone.addComponent<Recorder>();
+    zone.transform().setPosition({-3, 0, 0});
+    steps(1);
+    EXPECT_EQ(take(), (Lines{"zone:texit:visitor"}));
+}
+
 TEST_F(Callbacks, ASweepingTriggerMovedInFixedUpdateMeetsEachUnitOnce) {
     // The wind: a bare trigger moved by code every step across three kinematic units.
     struct Sweep : Component {
