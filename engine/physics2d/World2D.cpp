@@ -768,6 +768,7 @@ void World2D::bind(Collider2DState& s, Body2DState* target) {
     s.body = target;
     target->colliders.push_back(&s);
     s.layer = s.object->layer();
+    if (s.trigProxy >= 0) trigHot_[s.trigSlot].layer = s.layer;
     Affine2 m;
     if (s.transform == target->transform) {
         m = target->watch.world;
@@ -992,12 +993,15 @@ void World2D::dropHot(Collider2DState& s) {
     s.hotIndex = kNoIndex;
 }
 
+void World2D::setLayer(Collider2DState& s, int layer) {
+    s.layer = layer;
+    if (s.fixture) s.fixture->Refilter();
+    if (s.trigProxy >= 0) trigHot_[s.trigSlot].layer = layer;
+}
+
 void World2D::syncCollider(Body2DState& b, Collider2DState& s, bool bodyMoved) {
     int layer = s.object->layer();
-    if (layer != s.layer) {
-        s.layer = layer;
-        if (s.fixture) s.fixture->Refilter();
-    }
+    if (layer != s.layer) setLayer(s, layer);
     Affine2 m;
     if (s.transform == b.transform) {
         if (!bodyMoved && sameInputs(s)) return;
@@ -1070,10 +1074,7 @@ void World2D::syncAll(bool full) {
         Collider2DState& s = *h.s;
         if (same && h.onBodyObject) {
             int layer = s.object->layer();
-            if (layer != s.layer) {
-                s.layer = layer;
-                if (s.fixture) s.fixture->Refilter();
-            }
+            if (layer != s.layer) setLayer(s, layer);
             continue;
         }
         syncCollider(*s.body, s, false);
@@ -1240,12 +1241,11 @@ void World2D::trackTriggers() {
                 trigSearch_.push_back(s);
                 continue;
             }
-            TriggerHot& h = trigHot_[s->trigSlot];
-            h.layer = s->layer;  // layers change through the sync, without a new proxy
             if (xf.p.x == s->trigXf.p.x && xf.p.y == s->trigXf.p.y && xf.q.s == s->trigXf.q.s && xf.q.c == s->trigXf.q.c)
                 continue;
             b2AABB box;
             s->geometry().ComputeAABB(&box, xf, 0);
+            TriggerHot& h = trigHot_[s->trigSlot];
             if (triggerTree(*s).MoveProxy(s->trigProxy, box, xf.p - s->trigXf.p)) {
                 h.fat = triggerTree(*s).GetFatAABB(s->trigProxy);
                 trigSearch_.push_back(s);

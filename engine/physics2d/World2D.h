@@ -109,6 +109,14 @@ struct Collider2DState {
     // contact can come of it (see World2D::wantsFixture).
     bool shaped = false;
     bool circle = false;
+    // Trigger tracking (beside `shaped`: the trigger pass reads these of every fixture each step):
+    // this fixture's box in one of the world's two trigger trees (sensors, the rest), its entry in
+    // the world's packed list of what the pass reads (`trigSlot`), and the flag it was made with.
+    bool trigSensor = false;
+    bool trigger = false;
+    int trigProxy = -1;
+    std::uint32_t trigSlot = 0;
+    b2Transform trigXf;  // its body's transform at the last tracking
     b2PolygonShape polygonShape;
     b2CircleShape circleShape;
     b2Fixture* fixture = nullptr;
@@ -124,17 +132,10 @@ struct Collider2DState {
     bool dirty = false;               // changed through a setter: synced before the next query
     // What the current fixture was built from.
     Affine2 key;                    // collider-object space -> body space
-    Collider2DShape shape;
-    bool trigger = false;
+    Collider2DShape shape;  // and `trigger` above
     float friction = 0, bounciness = 0;
     bool built = false;
     int layer = 0;
-    // Trigger tracking: this fixture's box in one of the world's two trigger trees (sensors, the
-    // rest), and its entry in the world's packed list of what the per-step pass reads (`trigSlot`).
-    int trigProxy = -1;
-    bool trigSensor = false;
-    std::uint32_t trigSlot = 0;
-    b2Transform trigXf;  // its body's transform at the last tracking
 };
 
 struct Body2DState {
@@ -323,6 +324,7 @@ private:
     bool refreshBodyPose(Body2DState& b);
     void snapBody(Body2DState& b);
     void syncBody(Body2DState& b);
+    void setLayer(Collider2DState& s, int layer);  // with the fixture's filter and the trigger pass's copy
     void syncCollider(Body2DState& b, Collider2DState& s, bool bodyMoved);
     void dropHot(Collider2DState& s);
     void applyDirtyMasses();
