@@ -423,7 +423,7 @@ void World2D::reset() {
     candidates_.clear();
     trigHot_.clear();
     trigFree_.clear();
-    trigGone_.clear();
+    trigLeft_.clear();
     massDirty_ = false;
     settings_ = Settings2D{};
     world_.reset();  // frees its bodies and contacts without calling the listener
@@ -1174,19 +1174,21 @@ void World2D::dropTriggerProxy(Collider2DState& s) {
     triggerTree(s).DestroyProxy(s.trigProxy);
     s.trigProxy = -1;
     TriggerHot& h = trigHot_[s.trigSlot];
-    h.s = nullptr;
+    h.s = nullptr;  // its candidates go at the next tracking, and the entry with them
     h.owner = nullptr;
-    trigFree_.push_back(s.trigSlot);
-    trigGone_.push_back(s.id);
+    trigLeft_.push_back(s.trigSlot);
 }
 
 namespace {
+// The trigger trees hold each fixture's entry number in World2D::trigHot_ as the proxy's data.
+void* slotData(std::uint32_t slot) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(slot)); }
+
 template <class F>
 struct TreeQuery {
     const b2DynamicTree& tree;
     F& fn;
     bool QueryCallback(int32 proxy) {
-        fn(static_cast<Collider2DState*>(tree.GetUserData(proxy)));
+        fn(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(tree.GetUserData(proxy))));
         return true;
     }
 };
@@ -1220,7 +1222,6 @@ void World2D::trackTriggers() {
                 b2AABB box;
                 s->geometry().ComputeAABB(&box, xf, 0);
                 s->trigSensor = s->trigger;
-                s->trigProxy = triggerTree(*s).CreateProxy(box, s);
                 if (trigFree_.empty()) {
                     s->trigSlot = static_cast<std::uint32_t>(trigHot_.size());
                     trigHot_.emplace_back();
@@ -1228,12 +1229,15 @@ void World2D::trackTriggers() {
                     s->trigSlot = trigFree_.back();
                     trigFree_.pop_back();
                 }
+                s->trigProxy = triggerTree(*s).CreateProxy(box, slotData(s->trigSlot));
                 TriggerHot& h = trigHot_[s->trigSlot];
                 h.box = box;
                 h.quick = quickShape(s->geometry(), xf);
                 h.fat = triggerTree(*s).GetFatAABB(s->trigProxy);
                 h.movedAt = round;
                 h.s = s;
+                h.body = s->body;
+                h.id = s->id;
                 h.owner = s->owner;
                 h.layer = s->layer;
                 h.sensor = s->trigSensor;
@@ -1256,14 +1260,15 @@ void World2D::trackTriggers() {
             s->trigXf = xf;
         }
     }
-    // Candidates of fixtures that left (their states may be gone: only the ids are compared).
-    if (!trigGone_.empty()) {
-        std::sort(trigGone_.begin(), trigGone_.end());
-        auto gone = [&](std::uint64_t k) { return std::binary_search(trigGone_.begin(), trigGone_.end(), k); };
+    // Candidates of fixtures that left (their states may be gone: their entries say so); the
+    // entries are free for new fixtures from the next tracking on.
+    if (!trigLeft_.empty()) {
+        const TriggerHot* hot = trigHot_.data();
         candidates_.erase(std::remove_if(candidates_.begin(), candidates_.end(),
-                                         [&](const TriggerCandidate& c) { return gone(c.ka) || gone(c.kb); }),
+                                         [hot](const TriggerCandidate& c) { return !hot[c.ia].s || !hot[c.ib].s; }),
                           candidates_.end());
-        trigGone_.clear();
+        trigFree_.insert(trigFree_.end(), trigLeft_.begin(), trigLeft_.end());
+        trigLeft_.clear();
     }
     // New candidates of the boxes that came or outgrew their fat box: sensors against both trees,
     // the others against the sensors. A search mostly finds pairs that are candidates already (a
@@ -1271,15 +1276,20 @@ void World2D::trackTriggers() {
     // looked up in the sorted list and left there; only the pairs not yet listed are sorted in.
     if (!trigSearch_.empty()) {
         candidatesNew_.clear();
+        const TriggerHot* hot = trigHot_.data();
         for (Collider2DState* s : trigSearch_) {
             const b2AABB& fat = triggerTree(*s).GetFatAABB(s->trigProxy);
-            auto add = [&](Collider2DState* o) {
-                if (o == s || o->body == s->body) return;
+            const std::uint32_t own = s->trigSlot;
+            const std::uint64_t id = s->id;
+            const Body2DState* body = s->body;
+            auto add = [&](std::uint32_t other) {
+                const TriggerHot& o = hot[other];
+                if (other == own || o.body == body) return;
                 TriggerCandidate c;
-                if (s->id < o->id) {
-                    c.ka = s->id, c.kb = o->id, c.ia = s->trigSlot, c.ib = o->trigSlot;
+                if (id < o.id) {
+                    c.ka = id, c.kb = o.id, c.ia = own, c.ib = other;
                 } else {
-                    c.ka = o->id, c.kb = s->id, c.ia = o->trigSlot, c.ib = s->trigSlot;
+                    c.ka = o.id, c.kb = id, c.ia = other, c.ib = own;
                 }
                 if (std::binary_search(candidates_.begin(), candidates_.end(), c)) return;
                 candidatesNew_.push_back(c);

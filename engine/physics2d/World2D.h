@@ -185,7 +185,9 @@ struct TriggerHot {
     b2AABB fat;                  // its fat box in its trigger tree
     QuickShape quick;            // its shape there, for the quick test
     std::uint64_t movedAt = 0;   // the tracking round in which it last moved, came or changed
-    Collider2DState* s = nullptr;
+    Collider2DState* s = nullptr;  // null once the fixture left the trigger trees
+    const Body2DState* body = nullptr;
+    std::uint64_t id = 0;
     Ref<Collider2D> owner;
     int layer = 0;
     bool sensor = false;
@@ -368,13 +370,13 @@ private:
     bool fixturesDirty_ = false;
     bool everyShapeInBox2D_ = false;
     // Trigger tracking's own broad phase: every fixture's box (Box2D's dynamic tree, fattened as
-    // Box2D fattens its own), the candidate pairs kept from step to step in key order, and the ids
-    // of fixtures that left since the last round.
+    // Box2D fattens its own; a proxy's data is the fixture's entry in trigHot_), the candidate pairs
+    // kept from step to step in key order, and the fixtures' packed entries.
     std::unique_ptr<b2DynamicTree> sensorTree_, otherTree_;
     std::vector<TriggerCandidate> candidates_, candidatesNew_, candidatesMerged_;
     std::vector<TriggerHot> trigHot_;
     std::vector<std::uint32_t> trigFree_;  // entries of trigHot_ free for the next fixture
-    std::vector<std::uint64_t> trigGone_;
+    std::vector<std::uint32_t> trigLeft_;  // entries of fixtures that left since the last tracking
     std::vector<Collider2DState*> trigSearch_;
     std::uint64_t trigRound_ = 0;
     std::vector<Ref<Component>> receivers_;
