@@ -54,19 +54,8 @@ Rect Collider2D::bounds() const {
         Vec3 p = transform().position();
         return {p.x, p.y, 0, 0};
     }
-    const b2Transform& xf = s.body->body->GetTransform();
-    if (s.circle) {
-        const b2CircleShape* c = &s.circleShape;
-        b2Vec2 p = b2Mul(xf, c->m_p);
-        return {p.x - c->m_radius, p.y - c->m_radius, 2 * c->m_radius, 2 * c->m_radius};
-    }
-    const b2PolygonShape* poly = &s.polygonShape;
-    b2Vec2 lo = b2Mul(xf, poly->m_vertices[0]), hi = lo;
-    for (int i = 1; i < poly->m_count; ++i) {
-        b2Vec2 v = b2Mul(xf, poly->m_vertices[i]);
-        lo = b2Min(lo, v);
-        hi = b2Max(hi, v);
-    }
+    b2Vec2 lo, hi;
+    detail::shapeBox(s, lo, hi);
     return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 

@@ -1680,16 +1680,6 @@ int World2D::cast(Vec2 origin, float radius, Vec2 direction, float distance, std
 // ---------------------------------------------------------------------------------------------
 // Picking one object in an area
 
-namespace {
-
-// Squared distance between positions; one that is not a number is farther than any other.
-float pickDistanceSq(const Vec3& a, const Vec3& b) {
-    Vec3 d = a - b;
-    float r = d.x * d.x + d.y * d.y + d.z * d.z;
-    return std::isnan(r) ? INFINITY : r;
-}
-
-// The x extent of a collider's shape where its body stands now.
 // The box of a collider's shape where its body is: the corners of its vertices, or of its circle;
 // the very box boxOverlaps starts from.
 void shapeBox(const Collider2DState& s, b2Vec2& lo, b2Vec2& hi) {
@@ -1711,6 +1701,16 @@ void shapeBox(const Collider2DState& s, b2Vec2& lo, b2Vec2& hi) {
         hi = b2Max(hi, v);
     }
 }
+
+namespace {
+
+// Squared distance between positions; one that is not a number is farther than any other.
+float pickDistanceSq(const Vec3& a, const Vec3& b) {
+    Vec3 d = a - b;
+    float r = d.x * d.x + d.y * d.y + d.z * d.z;
+    return std::isnan(r) ? INFINITY : r;
+}
+
 
 // A collider reaching farther than this from its object's x is looked at by every pick of its
 // tag rather than widening every pick's window.

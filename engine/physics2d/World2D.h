@@ -399,6 +399,10 @@ private:
 bool shapesOverlap(const b2Shape& sa, const b2Transform& xa, const b2Shape& sb, const b2Transform& xb);
 bool triggerShapesOverlap(const b2Shape& sa, const b2Transform& xa, const b2Shape& sb, const b2Transform& xb);
 
+// The box of a shaped collider's shape where its body is (the corners of its vertices, or of its
+// circle): what the pick lists keep and Collider2D::bounds gives.
+void shapeBox(const Collider2DState& s, b2Vec2& lo, b2Vec2& hi);
+
 // The Box2D body type of a rigidbody type.
 b2BodyType toB2(RigidbodyType2D t);
 
