@@ -24,7 +24,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
-#include "engine/render/SortingLayers.h"
+#include "engine/app/Application.h"
 #include "engine/services/SettingsStore.h"
 #include "engine/ui/Ui.h"
 #include "game/GameRegistry.h"
@@ -132,7 +132,8 @@ inline std::unique_ptr<eng::Graphics> startDrawing() {
     o.height = 720;
     std::unique_ptr<eng::Graphics> g = eng::Graphics::create(o);
     if (!g) return g;
-    eng::SortingLayers::setLayers({"Background", "Default", "Foreground"});  // as assets/build.json has them
+    eng::Paths::setAssetsRoot(BASEKEEP_SOURCE_ASSETS);
+    eng::Application::loadSortingLayers();  // as a start reads them from build.json
     eng::RenderSystem::install();
     eng::UiSystem::uninstall();
     eng::UiSystem::install();

@@ -167,8 +167,9 @@ void BM_ActivateAndDeactivateOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ActivateAndDeactivateOnly)->Unit(benchmark::kMicrosecond);
 
-// The pooled half alone, with nothing interleaved: what a spawn and return costs while the pool's
-// copies stay in the cache (in the side-by-side loop the copies' half runs between, and the
+// The pooled half alone, with nothing interleaved: what a batch of 16 spawns and returns and the
+// frame after them (Engine::runFrame(0), as in the side-by-side loop) cost while the pool's copies
+// stay in the cache (in the side-by-side loop the copies' half runs between, and the
 // pool's effects come back colder). The profile targets of the two side-by-side benchmarks.
 void spawnAlone(benchmark::State& state, PoolManager* (*place)(EffectLifeTime*&)) {
     EffectLifeTime* tpl = nullptr;

@@ -86,10 +86,12 @@ public:
     static void openURL(std::string_view url);
     static const std::vector<std::string>& openedURLs();  // every URL asked for, for tests
     static Application* current();
+    // The sorting layers build.json names under "sortingLayers" (a start does this; tests and
+    // benchmarks that draw the game's scenes call it too); a bad list keeps the default layer only.
+    static void loadSortingLayers();
 
 private:
     void pumpEvents();
-    void loadSortingLayers();
 
     AppOptions opts_;
     std::unique_ptr<Graphics> graphics_;

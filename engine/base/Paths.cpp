@@ -231,20 +231,13 @@ std::optional<fs::path> Resources::find(std::string_view relative, const std::ve
     return std::nullopt;
 }
 
-std::optional<std::vector<unsigned char>> Resources::readBytes(std::string_view relative) {
-    if (auto m = mountFor(relative)) return m->read(*normalise(relative));
-    // A loose file is read and checked as a text is (only a regular file, no link out of assets/).
-    auto text = readText(relative);
-    if (!text) return std::nullopt;
-    return std::vector<unsigned char>(text->begin(), text->end());
-}
-
 namespace {
 
 // The rest of an open regular file, read in one go at its size (it may still grow or shrink
-// while read); closes the descriptor.
-std::optional<std::string> readOpenFile(int fd, std::size_t size) {
-    std::string text;
+// while read) into a string or a byte vector; closes the descriptor.
+template <class Buffer>
+std::optional<Buffer> readOpenFile(int fd, std::size_t size) {
+    Buffer text;
     text.resize(size);
     std::size_t got = 0;
     for (;;) {
@@ -290,16 +283,14 @@ std::optional<std::string> realPathOf(int fd) {
 
 }  // namespace
 
-std::optional<std::string> Resources::readText(std::string_view relative) {
-    if (auto m = mountFor(relative)) {
-        auto bytes = m->read(*normalise(relative));
-        if (!bytes) return std::nullopt;
-        return std::string(bytes->begin(), bytes->end());
-    }
-    // Opened first, then checked where the open file really lies: the same rule as resolve (a
-    // link inside assets/ must not lead out of it) for one system call instead of a walk of the
-    // path, which a scene load paid for each of its files.
-    auto norm = normalise(relative);
+// A loose file of assets/, texts and bytes alike: opened first, then checked where the open file
+// really lies: the same rule as resolve (only a regular file; a link inside assets/ must not lead
+// out of it) for one system call instead of a walk of the path, which a scene load paid for each
+// of its files.
+namespace {
+template <class Buffer>
+std::optional<Buffer> readLoose(std::string_view relative) {
+    auto norm = Resources::normalise(relative);
     if (!norm) {
         Log::warning("resource path refused: \"" + std::string(relative) + "\"");
         return std::nullopt;
@@ -313,22 +304,40 @@ std::optional<std::string> Resources::readText(std::string_view relative) {
     const auto real = realPathOf(fd);
     if (ec || !real) {  // no /proc, or the root's real path unknown: the walk of the path decides
         ::close(fd);
-        auto full = resolve(relative);
-        return full ? readFile(*full) : std::nullopt;
+        auto full = Resources::resolve(relative);
+        if (!full) return std::nullopt;
+        const int again = openRegular(*full, size);
+        if (again < 0) return std::nullopt;
+        return readOpenFile<Buffer>(again, size);
     }
     if (!under(*real, canonRoot.native())) {
         ::close(fd);
         Log::warning("resource path refused: \"" + std::string(relative) + "\"");
         return std::nullopt;
     }
-    return readOpenFile(fd, size);
+    return readOpenFile<Buffer>(fd, size);
+}
+}  // namespace
+
+std::optional<std::string> Resources::readText(std::string_view relative) {
+    if (auto m = mountFor(relative)) {
+        auto bytes = m->read(*normalise(relative));
+        if (!bytes) return std::nullopt;
+        return std::string(bytes->begin(), bytes->end());
+    }
+    return readLoose<std::string>(relative);
+}
+
+std::optional<std::vector<unsigned char>> Resources::readBytes(std::string_view relative) {
+    if (auto m = mountFor(relative)) return m->read(*normalise(relative));
+    return readLoose<std::vector<unsigned char>>(relative);
 }
 
 std::optional<std::string> Resources::readFile(const fs::path& full) {
     std::size_t size = 0;
     const int fd = openRegular(full, size);
     if (fd < 0) return std::nullopt;
-    return readOpenFile(fd, size);
+    return readOpenFile<std::string>(fd, size);
 }
 
 }  // namespace eng

@@ -82,8 +82,9 @@ public:
     }
 
 private:
-    // Lengths first: most names differ there; then the bytes, without a library call. Names of 4
-    // to 16 bytes (pool tags) compare as two overlapping words, the first and the last of the name.
+    // Lengths first: most names differ there; then the bytes. Names of 4 to 16 bytes (pool tags)
+    // compare as two overlapping words, the first and the last of the name (loaded by fixed-size
+    // memcpy, which compiles to plain loads); shorter ones byte by byte.
     static bool same(const std::string& a, std::string_view b) {
         const std::size_t n = b.size();
         if (a.size() != n) return false;

@@ -61,8 +61,11 @@ public:
     const std::vector<CallEntry>& entries() const { return entries_; }
     std::vector<CallEntry>& entries() { return entries_; }
 
+    // No entry and no listener: invoking would call nothing (most lists are unbound).
+    bool empty() const { return entries_.empty() && listeners_.empty(); }
+
     void invoke() {
-        if (!entries_.empty() || !listeners_.empty()) invokeWith(nullptr);  // most lists are unbound
+        if (!empty()) invokeWith(nullptr);
     }
 
 protected:

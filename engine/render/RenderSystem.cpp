@@ -77,14 +77,6 @@ namespace {
 [[gnu::noinline]] void grow(std::vector<Renderer*>& list) { list.reserve(list.empty() ? 64 : list.size() * 2); }
 }  // namespace
 
-void RenderSystem::add(Renderer* r) {
-    State& s = st();
-    if (r->listIndex() >= 0) return;
-    r->listIndex() = static_cast<int>(s.renderers.size());
-    if (s.renderers.size() == s.renderers.capacity()) grow(s.renderers);
-    s.renderers.push_back(r);
-}
-
 std::uint64_t RenderSystem::enter(Renderer* r) {
     State& s = st();
     if (r->listIndex() < 0) {
@@ -106,7 +98,6 @@ void RenderSystem::remove(Renderer* r) {
     r->listIndex() = -1;
 }
 
-std::uint64_t RenderSystem::nextSequence() { return ++st().sequence; }
 std::size_t RenderSystem::rendererCount() { return st().renderers.size(); }
 std::size_t RenderSystem::drawnLastFrame() { return st().drawn; }
 

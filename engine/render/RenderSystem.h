@@ -45,12 +45,10 @@ public:
                               const Quat& rotation, float width, float height, float pivotX, float pivotY, bool flipX,
                               bool flipY, const Color& tint);
 
-    // Draw-list bookkeeping for Renderer.
-    static void add(Renderer* r);
-    static void remove(Renderer* r);
-    static std::uint64_t nextSequence();
-    // add, then the next sequence, in one call (a renderer's enable: every pooled spawn runs it).
+    // Draw-list bookkeeping for Renderer: enter lists it (once) and gives the next enable
+    // sequence, in one call (a renderer's enable: every pooled spawn runs it); remove unlists it.
     static std::uint64_t enter(Renderer* r);
+    static void remove(Renderer* r);
 };
 
 }  // namespace eng

@@ -40,7 +40,7 @@ void EffectLifeTime::update() {
 }
 
 void EffectLifeTime::ReturnPool() {
-    if (!onReturn.entries().empty() || onReturn.listenerCount() > 0) {  // most effects have no return call
+    if (!onReturn.empty()) {  // most effects have no return call
         eng::Ref<EffectLifeTime> self(this);
         onReturn.invoke();
         if (!self) return;  // a call of onReturn destroyed the effect at once

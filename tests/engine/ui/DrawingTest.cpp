@@ -242,9 +242,10 @@ TEST_F(UiDrawingTest, RichTextColoursAndBoldensItsTagsAndShowsOtherAnglesAsWritt
     EXPECT_GT(white, 50u);
 }
 
-// Plain upright rectangles are copied from a kept rectangle of their colour on the software
-// renderer: the pixels must be those of the two triangles they replace, fractional corners,
-// edges off the screen, clipping and more colours than the device keeps included.
+// Plain upright rectangles on the headless device are blended straight into the frame: the pixels
+// must be those of the two triangles they replace, fractional corners, edges off the screen,
+// clipping and many colours included. (The kept rectangles a window's renderer copies from are not
+// reached headless; no test draws them.)
 TEST_F(UiDrawingTest, PlainRectanglesDrawTheTrianglesPixels) {
     struct Case { Rect r; Color c; bool clip; };
     const Case cases[] = {
@@ -266,7 +267,7 @@ TEST_F(UiDrawingTest, PlainRectanglesDrawTheTrianglesPixels) {
                 graphics->fillRect(float(x), float(y), 8, 8,
                                    {std::uint8_t(x * 255 / kW), std::uint8_t(y * 255 / kH), std::uint8_t((x + y) & 255), 255});
     };
-    for (int round = 0; round < 2; ++round) {  // the second round draws from the kept rectangles
+    for (int round = 0; round < 2; ++round) {  // twice: nothing kept from the first round may change the second
         for (const Case& k : all) {
             const std::array<Vec2, 4> corners = {Vec2{k.r.xMin(), k.r.yMin()}, Vec2{k.r.xMin(), k.r.yMax()},
                                                  Vec2{k.r.xMax(), k.r.yMax()}, Vec2{k.r.xMax(), k.r.yMin()}};

@@ -6,16 +6,12 @@
 
 #include <set>
 
-#include "engine/audio/AudioSystem.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Core.h"
 #include "engine/data/SceneManager.h"
-#include "engine/fx/FxTypes.h"
 #include "engine/input/Input.h"
-#include "engine/physics2d/Physics2D.h"
 #include "engine/platform/Ads.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/services/SettingsStore.h"
 #include "engine/ui/Ui.h"

@@ -13,14 +13,11 @@
 #include <memory>
 #include <sstream>
 
-#include "engine/audio/AudioSystem.h"
 #include "engine/base/Random.h"
 #include "engine/core/Core.h"
-#include "engine/fx/FxTypes.h"
-#include "engine/physics2d/Physics2D.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/SortingLayers.h"
+#include "engine/app/Application.h"
 #include "tests/support/GameTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -64,7 +61,7 @@ protected:
         o.height = 720;
         graphics = eng::Graphics::create(o);
         ASSERT_TRUE(graphics);
-        eng::SortingLayers::setLayers({"Background", "Default", "Foreground"});  // as assets/build.json has them
+        eng::Application::loadSortingLayers();  // as a start reads them from build.json
         eng::RenderSystem::install();
         eng::Random::seed(7);
         auto r = basekeep_test::loadGameScene();
