@@ -65,8 +65,8 @@ struct PoolFunctions {
 template <class T, class Hooks = PoolFunctions<T>>
 class ObjectPool {
 public:
-    using Create = std::function<T()>;
-    using Action = std::function<void(T&)>;
+    using Create = typename PoolFunctions<T>::Create;
+    using Action = typename PoolFunctions<T>::Action;
 
     explicit ObjectPool(Create create, Action onGet = {}, Action onRelease = {}, Action onDestroy = {},
                         bool collectionCheck = true, int defaultCapacity = 10, int maxSize = 10000)
@@ -147,8 +147,8 @@ private:
     // double-release check of a release (the usual case: not idle) reads one counter; only when
     // another idle object shares the bucket does it compare with the idle objects.
     static constexpr std::size_t kBuckets = 64;
-    static constexpr bool kBucketed = requires(const T& r) { r.handleIndex(); r.handleGeneration(); r.get(); } ||
-                                      std::is_pointer_v<T>;
+    static constexpr bool kIsHandle = requires(const T& r) { r.handleIndex(); r.handleGeneration(); r.get(); };
+    static constexpr bool kBucketed = kIsHandle || std::is_pointer_v<T>;
     static std::size_t bucketOf(const T& obj) {
         if constexpr (std::is_pointer_v<T>)
             return (reinterpret_cast<std::uintptr_t>(obj) >> 4) % kBuckets;
@@ -174,7 +174,7 @@ private:
     bool isIdle(const T& obj) const {
         // Weak handles (Ref): a live object has exactly one handle, so a live one is idle only
         // under the same handle, which compares without looking either up.
-        if constexpr (requires { obj.handleIndex(); obj.handleGeneration(); obj.get(); }) {
+        if constexpr (kIsHandle) {
             if (obj.get()) {
                 if (idleBuckets_[bucketOf(obj)] == 0) return false;
                 for (const T& i : idle_)
